@@ -1,0 +1,17 @@
+# Runs PROGRAM (under EMULATOR, when set) in a fresh DIR holding a copy of
+# REGISTRATION, then shows every letter it wrote.
+file(REMOVE_RECURSE ${DIR})
+file(MAKE_DIRECTORY ${DIR})
+file(COPY ${REGISTRATION} DESTINATION ${DIR})
+message("Running conference-letters in ${DIR}")
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} WORKING_DIRECTORY ${DIR} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "conference-letters ended with ${status}")
+endif()
+file(GLOB letters LIST_DIRECTORIES false RELATIVE ${DIR} ${DIR}/*.txt)
+list(REMOVE_ITEM letters participants.txt)
+list(SORT letters)
+foreach(letter IN LISTS letters)
+  file(READ ${DIR}/${letter} text)
+  message("----- ${letter}\n${text}")
+endforeach()

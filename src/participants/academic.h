@@ -1,0 +1,28 @@
+#ifndef CONFERENCE_LETTERS_PARTICIPANTS_ACADEMIC_H_
+#define CONFERENCE_LETTERS_PARTICIPANTS_ACADEMIC_H_
+
+#include <string>
+
+#include "participants/participant.h"
+
+namespace conference {
+
+// A participant addressed by a title, whose letter reminds of the fee.
+class Academic final : public Participant {
+ public:
+  // Empty names and title, no skip mark.
+  Academic();
+  ~Academic() override;
+
+  void writeLetter() const override;
+
+  void setTitle(std::string newTitle);
+  std::string getTitle() const;
+
+ private:
+  std::string title;
+};
+
+}  // namespace conference
+
+#endif  // CONFERENCE_LETTERS_PARTICIPANTS_ACADEMIC_H_

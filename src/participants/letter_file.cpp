@@ -1,0 +1,73 @@
+#include "participants/letter_file.h"
+
+#include <iostream>
+#include <string_view>
+
+namespace conference {
+
+namespace {
+
+#ifdef _WIN32
+bool isReservedDeviceName(std::string_view name) {
+  const std::string_view stem = name.substr(0, name.find('.'));
+  std::string upper(stem);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+  return upper.size() == 4 &&
+         (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) && upper[3] >= '1' &&
+         upper[3] <= '9';
+}
+#endif
+
+}  // namespace
+
+LetterFile::LetterFile(const std::string& firstName, const std::string& lastName)
+    : name(firstName + "." + lastName + ".txt") {
+  if (isAllowedName(name)) file.open(name, std::ios::out | std::ios::trunc);
+}
+
+LetterFile::~LetterFile() { close(); }
+
+void LetterFile::close() {
+  if (closed) return;
+  closed = true;
+  const bool opened = file.is_open();
+  file.close();
+  if (!opened || file.fail()) {
+    std::cerr << "Cannot write letter file: " << printableName(name) << '\n';
+  }
+}
+
+bool LetterFile::isAllowedName(const std::string& name) {
+  constexpr std::string_view kRefused = "/\\:*?\"<>|";
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || kRefused.find(c) != std::string_view::npos) {
+      return false;
+    }
+  }
+#ifdef _WIN32
+  if (isReservedDeviceName(name)) return false;
+#endif
+  return true;
+}
+
+std::string LetterFile::printableName(const std::string& name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(name.size());
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0x0F];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+}  // namespace conference

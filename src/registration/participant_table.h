@@ -1,0 +1,68 @@
+#ifndef CONFERENCE_LETTERS_REGISTRATION_PARTICIPANT_TABLE_H_
+#define CONFERENCE_LETTERS_REGISTRATION_PARTICIPANT_TABLE_H_
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+
+#include "participants/participant.h"
+
+namespace conference {
+
+// The participants of one run, in the order of their A records, read from
+// the registration file "participants.txt" in two passes. Owns every
+// participant it stores until it is destroyed.
+class ParticipantTable {
+ public:
+  // Bad records are reported on messages, an unreadable registration file on
+  // errors; both must outlive the table.
+  ParticipantTable(std::ostream& messages, std::ostream& errors);
+  ParticipantTable(const ParticipantTable&) = delete;
+  ParticipantTable& operator=(const ParticipantTable&) = delete;
+  ~ParticipantTable();
+
+  // The whole run on "participants.txt" in the current directory: count
+  // pass, record pass, then the letter pass. When the file is missing, not a
+  // regular file or cannot be read, reports that once and does nothing else.
+  void loadParticipants();
+
+  // Sets slotCount to the number of "A" tokens in "participants.txt".
+  // Returns false, with slotCount 0, when the file cannot be read.
+  bool countParticipants();
+
+  // The count pass on source. Returns false when reading it failed.
+  bool countParticipants(std::streambuf& source);
+
+  // The record pass on source, from its start: replaces the table's contents
+  // with slotCount empty slots, then stores a participant for every A record,
+  // growing the table when it is full, and reports every bad record with the
+  // line on which it starts. Returns false when reading source failed.
+  bool readRecords(std::streambuf& source);
+
+  // Has every stored participant without a skip mark write its letter, in
+  // slot order.
+  void writeLetters() const;
+
+  std::int32_t getSlotCount() const { return slotCount; }
+
+  // The participant in slot, or nullptr when the slot is empty. Requires
+  // 0 <= slot < getSlotCount(); the table keeps ownership.
+  const Participant* getParticipant(std::int32_t slot) const;
+
+ private:
+  // Appends participant after the last stored one, growing the table when
+  // every slot is taken. Returns false only when the table cannot grow.
+  bool store(std::unique_ptr<Participant> participant, std::int32_t* storedCount);
+  void reportBadRecord(std::uint64_t line);
+  void reportUnreadable();
+
+  std::ostream& messages;
+  std::ostream& errors;
+  std::unique_ptr<std::unique_ptr<Participant>[]> participants;
+  std::int32_t slotCount = 0;
+};
+
+}  // namespace conference
+
+#endif  // CONFERENCE_LETTERS_REGISTRATION_PARTICIPANT_TABLE_H_

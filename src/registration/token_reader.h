@@ -1,0 +1,67 @@
+#ifndef CONFERENCE_LETTERS_REGISTRATION_TOKEN_READER_H_
+#define CONFERENCE_LETTERS_REGISTRATION_TOKEN_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+namespace conference {
+
+// Reads a registration file as tokens: maximal runs of bytes other than
+// blank, tab, LF, CR, vertical tab and form feed. Counts lines as it goes
+// (a line ends at LF, at CR LF or at a lone CR) and skips a UTF-8 byte order
+// mark at the very start. Reads its source in blocks and never throws: a
+// failed read ends the input and is remembered in failed().
+class TokenReader {
+ public:
+  // Reads from source, which must outlive the reader.
+  explicit TokenReader(std::streambuf& source);
+  TokenReader(const TokenReader&) = delete;
+  TokenReader& operator=(const TokenReader&) = delete;
+  ~TokenReader();
+
+  // Stores the next token in *token and returns true. At the end of the
+  // input, empties *token and returns false.
+  bool nextToken(std::string* token);
+
+  // Reads a number: optional white space, an optional sign, then decimal
+  // digits, stopping at the first byte that cannot continue it. Returns true
+  // and sets *value when there was at least one digit and the value fits a
+  // signed 32-bit integer; otherwise returns false and leaves *value as it
+  // was. Either way what was read stays used up, an overflowing run of digits
+  // in whole.
+  bool readNumber(std::int32_t* value);
+
+  // The line, counting from 1, on which the token last returned by
+  // nextToken() starts.
+  std::uint64_t tokenLine() const { return tokenStartLine; }
+
+  // Whether reading the source failed, as opposed to reaching its end.
+  bool failed() const { return readFailed; }
+
+ private:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  // Makes the next block current. Returns false at the end of the input.
+  bool refill();
+  // Skips white space, counting line ends. Returns false at the end of the
+  // input, true when positioned on a byte of a token.
+  bool skipWhiteSpace();
+
+  std::streambuf& source;
+  const std::unique_ptr<char[]> block;
+  const char* next = nullptr;
+  const char* end = nullptr;
+  std::uint64_t line = 1;
+  std::uint64_t tokenStartLine = 0;
+  bool afterCarriageReturn = false;
+  bool started = false;
+  bool exhausted = false;
+  bool readFailed = false;
+};
+
+}  // namespace conference
+
+#endif  // CONFERENCE_LETTERS_REGISTRATION_TOKEN_READER_H_
