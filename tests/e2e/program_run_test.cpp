@@ -1,0 +1,282 @@
+// Runs the built program in a scratch folder on small registrations and
+// checks everything it leaves: console output, exit status, every file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "program_under_test.h"
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+namespace {
+
+using std::string_literals::operator""s;
+
+std::string academicLetter(const std::string& title, const std::string& first,
+                           const std::string& last) {
+  return "To: " + title + " " + first + " " + last + ",\nDear " + title + " " + last +
+         ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
+         "our conference. I wish\nto kindly remind you the outstanding fee of $100.\n\nThe "
+         "organiser.\n\n";
+}
+
+std::string studentLetter(const std::string& first, const std::string& last,
+                          const std::string& number) {
+  return "To: Mr/Ms " + first + " " + last + ", Student No. " + number + "\nDear Mr/Ms " + last +
+         ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
+         "our conference. We\nacknowledge the reception of the payment for your fees.\nThe "
+         "organiser.\n";
+}
+
+enum class Only { kNone, kLinux, kWindows };
+
+// Something in the folder before the run; it must still be there after.
+struct Prepared {
+  enum Kind { kDirectory, kFile, kSymlink } kind;
+  std::string path;
+  std::string bytes;  // a file's bytes, a link's target
+};
+
+struct RunCase {
+  const char* name;
+  std::optional<std::string> registration;     // no participants.txt when empty
+  std::map<std::string, std::string> letters;  // name -> text with "\n" line ends
+  std::string out;
+  std::string err;
+  std::vector<Prepared> prepared = {};
+  Only only = Only::kNone;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramRun : public testing::TestWithParam<RunCase> {};
+
+TEST_P(ProgramRun, LeavesExpectedLettersAndMessages) {
+  const RunCase& c = GetParam();
+  const ProgramUnderTest& program = ProgramUnderTest::fromEnvironment();
+  if ((c.only == Only::kLinux && program.targetsWindows()) ||
+      (c.only == Only::kWindows && !program.targetsWindows())) {
+    GTEST_SKIP() << "not for this platform";
+  }
+  ScratchFolder scratch;
+  std::map<std::string, std::string> expected;
+  if (c.registration) {
+    writeFile(scratch.run() / "participants.txt", *c.registration);
+    expected["participants.txt"] = *c.registration;
+  }
+  for (const Prepared& p : c.prepared) {
+    const fs::path path = scratch.run() / p.path;
+    if (p.kind == Prepared::kDirectory) {
+      fs::create_directories(path);
+      expected[p.path] = "<dir>";
+    } else if (p.kind == Prepared::kFile) {
+      writeFile(path, p.bytes);
+      expected[p.path] = p.bytes;
+    } else {
+      fs::create_symlink(p.bytes, path);
+      expected[p.path] = "<link>";
+    }
+  }
+  for (const auto& [name, text] : c.letters) {
+    const std::string bytes = program.withLineEnds(text);
+    if (expected[name] == "<link>") {
+      expected[fs::read_symlink(scratch.run() / name).string()] = bytes;
+    } else {
+      expected[name] = bytes;
+    }
+  }
+
+  const RunResult result = program.runIn(scratch.run(), scratch.capture());
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, program.withLineEnds(c.out));
+  EXPECT_EQ(result.err, program.withLineEnds(c.err));
+  EXPECT_EQ(listTree(scratch.run()), expected);
+  EXPECT_EQ(listFolder(scratch.box()), std::vector<std::string>{"run"})
+      << "files appeared outside the run folder";
+}
+
+const std::string kAnnLee = academicLetter("Dr", "Ann", "Lee");
+const std::string kBobTan = studentLetter("Bob", "Tan", "7");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramRun,
+    testing::Values(
+        RunCase{"TwoParticipants",
+                "A Ann Lee Dr\nA Bob Tan S 7\n",
+                {{"Ann.Lee.txt",
+                  "To: Dr Ann Lee,\n"
+                  "Dear Dr Lee,\n"
+                  "On behalf of the organising committee, I would like to confirm your attendance "
+                  "to our conference. I wish\n"
+                  "to kindly remind you the outstanding fee of $100.\n"
+                  "\n"
+                  "The organiser.\n"
+                  "\n"},
+                 {"Bob.Tan.txt",
+                  "To: Mr/Ms Bob Tan, Student No. 7\n"
+                  "Dear Mr/Ms Tan,\n"
+                  "On behalf of the organising committee, I would like to confirm your attendance "
+                  "to our conference. We\n"
+                  "acknowledge the reception of the payment for your fees.\n"
+                  "The organiser.\n"}},
+                "",
+                ""},
+        RunCase{"EmptyRegistration", "", {}, "", ""},
+        RunCase{"MarkedParticipantsGetNoLetter",
+                "A Ann Lee Dr S\nA Bob Tan S 7\nS S\nA Cy Do Prof\n",
+                {{"Cy.Do.txt", academicLetter("Prof", "Cy", "Do")}},
+                "",
+                ""},
+        RunCase{
+            "PRecordsChangeNothing", "P A Ann Lee Dr P\nP\n", {{"Ann.Lee.txt", kAnnLee}}, "", ""},
+        RunCase{"BadTagsWithLfLines",
+                "x\nA Ann Lee Dr\n\ny a\n",
+                {{"Ann.Lee.txt", kAnnLee}},
+                "Error line #: 1\nError line #: 4\nError line #: 4\n",
+                ""},
+        RunCase{"BadTagsWithCrLfLines",
+                "x\r\nA Ann Lee Dr\r\n\r\ny\r\n",
+                {{"Ann.Lee.txt", kAnnLee}},
+                "Error line #: 1\nError line #: 4\n",
+                ""},
+        RunCase{"BadTagsWithLoneCrLines",
+                "x\rA Ann Lee Dr\r\ry\r",
+                {{"Ann.Lee.txt", kAnnLee}},
+                "Error line #: 1\nError line #: 4\n",
+                ""},
+        RunCase{"RecordsSpanAndShareLines",
+                "A\nAnn\nLee\nDr A Bob\nTan S\n7 A Cy Do Prof S\n",
+                {{"Ann.Lee.txt", kAnnLee}, {"Bob.Tan.txt", kBobTan}},
+                "",
+                ""},
+        RunCase{"NumberWithGluedLetters",
+                "A Bob Tan S 12abc\n",
+                {{"Bob.Tan.txt", studentLetter("Bob", "Tan", "12")}},
+                "Error line #: 1\n",
+                ""},
+        RunCase{"MarkBeforeAnyParticipant",
+                "\nS\nA Ann Lee Dr\n",
+                {{"Ann.Lee.txt", kAnnLee}},
+                "Error line #: 2\n",
+                ""},
+        RunCase{"NumberGluedToA",
+                "A Bob Tan S 7A Ann Lee Dr\n",
+                {{"Ann.Lee.txt", kAnnLee}, {"Bob.Tan.txt", kBobTan}},
+                "",
+                ""},
+        RunCase{"UnreadableNumberKeepsReading",
+                "A Bob Tan S A Ann Lee Dr\nA Cy Do S\n99999999999 A Di Fu S -",
+                {{"Ann.Lee.txt", kAnnLee},
+                 {"Bob.Tan.txt", studentLetter("Bob", "Tan", "-1")},
+                 {"Cy.Do.txt", studentLetter("Cy", "Do", "-1")},
+                 {"Di.Fu.txt", studentLetter("Di", "Fu", "-1")}},
+                "Error line #: 1\nError line #: 2\nError line #: 3\n",
+                ""},
+        RunCase{"RecordCutByEndOfInput",
+                "A Ann Lee Dr\nA Zed",
+                {{"Ann.Lee.txt", kAnnLee}, {"Zed..txt", academicLetter("", "Zed", "")}},
+                "Error line #: 2\n",
+                ""},
+        RunCase{"RefusedNamesGetNoFile",
+                "A a/b Lee Dr A x Lee\\y Dr A C: x Dr A w* x Dr A q? x Dr "
+                "A \"q x Dr A <q x Dr A >q x Dr A |q x Dr A t\x01 x Dr "
+                "A participants.txt\0 x Dr A Ann Lee Dr\n"s,
+                {{"Ann.Lee.txt", kAnnLee}},
+                "",
+                "Cannot write letter file: a/b.Lee.txt\n"
+                "Cannot write letter file: x.Lee\\y.txt\n"
+                "Cannot write letter file: C:.x.txt\n"
+                "Cannot write letter file: w*.x.txt\n"
+                "Cannot write letter file: q?.x.txt\n"
+                "Cannot write letter file: \"q.x.txt\n"
+                "Cannot write letter file: <q.x.txt\n"
+                "Cannot write letter file: >q.x.txt\n"
+                "Cannot write letter file: |q.x.txt\n"
+                "Cannot write letter file: t\\x01.x.txt\n"
+                "Cannot write letter file: participants.txt\\x00.x.txt\n",
+                {{Prepared::kDirectory, "a", ""}}},
+        RunCase{"LetterThatCannotBeWritten",
+                "A Bob Tan S 7 A Ann Lee Dr\n",
+                {{"Ann.Lee.txt", kAnnLee}},
+                "",
+                "Cannot write letter file: Bob.Tan.txt\n",
+                {{Prepared::kDirectory, "Bob.Tan.txt", ""}}},
+        RunCase{"NoRegistrationFile", std::nullopt, {}, "", "Cannot open participants.txt\n"},
+        RunCase{"RegistrationIsADirectory",
+                std::nullopt,
+                {},
+                "",
+                "Cannot open participants.txt\n",
+                {{Prepared::kDirectory, "participants.txt", ""}}},
+        RunCase{"ByteOrderMarkIsSkipped",
+                "\xEF\xBB\xBF"
+                "A Ann Lee Dr\n",
+                {{"Ann.Lee.txt", kAnnLee}},
+                "",
+                ""},
+        RunCase{"ExistingLetterIsReplaced",
+                "A Ann Lee Dr\n",
+                {{"Ann.Lee.txt", kAnnLee}},
+                "",
+                "",
+                {{Prepared::kFile, "Ann.Lee.txt", std::string(2000, 'x')}}},
+        RunCase{"LaterLetterOfTheSameNameWins",
+                "A Ann Lee Dr A Ann Lee S 5\n",
+                {{"Ann.Lee.txt", studentLetter("Ann", "Lee", "5")}},
+                "",
+                ""},
+        RunCase{"DotsCarryIntoTheName",
+                "A J. Roe Dr\n",
+                {{"J..Roe.txt", academicLetter("Dr", "J.", "Roe")}},
+                "",
+                ""},
+        RunCase{"CtrlZIsAnOrdinaryByte",
+                "A Ann Lee Dr\n\x1A\nA Bob Tan S 7\n",
+                {{"Ann.Lee.txt", kAnnLee}, {"Bob.Tan.txt", kBobTan}},
+                "Error line #: 2\n",
+                ""},
+        RunCase{"Utf8NameKeepsItsBytes",
+                "A Jos\xC3\xA9 Lee Dr\n",
+                {{"Jos\xC3\xA9.Lee.txt", academicLetter("Dr", "Jos\xC3\xA9", "Lee")}},
+                "",
+                ""},
+        RunCase{"DeviceNamesAreOrdinaryOnLinux",
+                "A NUL Lee Dr A com1 Lee Dr\n",
+                {{"NUL.Lee.txt", academicLetter("Dr", "NUL", "Lee")},
+                 {"com1.Lee.txt", academicLetter("Dr", "com1", "Lee")}},
+                "",
+                "",
+                {},
+                Only::kLinux},
+        RunCase{"DeviceNamesAreRefusedOnWindows",
+                "A NUL Lee Dr A com1 Lee Dr A Ann Lee Dr\n",
+                {{"Ann.Lee.txt", kAnnLee}},
+                "",
+                "Cannot write letter file: NUL.Lee.txt\nCannot write letter file: com1.Lee.txt\n",
+                {},
+                Only::kWindows},
+        RunCase{"LetterIsWrittenThroughASymbolicLink",
+                "A Ann Lee Dr\n",
+                {{"Ann.Lee.txt", kAnnLee}},
+                "",
+                "",
+                {{Prepared::kFile, "target.txt", ""},
+                 {Prepared::kSymlink, "Ann.Lee.txt", "target.txt"}},
+                Only::kLinux},
+        RunCase{"FailedWriteIsReported",
+                "A Bob Tan S 7 A Ann Lee Dr\n",
+                {{"Ann.Lee.txt", kAnnLee}},
+                "",
+                "Cannot write letter file: Bob.Tan.txt\n",
+                {{Prepared::kSymlink, "Bob.Tan.txt", "/dev/full"}},
+                Only::kLinux}),
+    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,136 @@
+#include "program_under_test.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+namespace {
+
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+}  // namespace
+
+const ProgramUnderTest& ProgramUnderTest::fromEnvironment() {
+  static const ProgramUnderTest program = [] {
+    ProgramUnderTest p;
+    p.program = environmentValue("CONFERENCE_LETTERS_PROGRAM");
+    if (p.program.empty()) throw std::runtime_error("CONFERENCE_LETTERS_PROGRAM is not set");
+    p.emulator = environmentValue("CONFERENCE_LETTERS_EMULATOR");
+    p.windows = environmentValue("CONFERENCE_LETTERS_TARGET") == "windows";
+    return p;
+  }();
+  return program;
+}
+
+std::string ProgramUnderTest::withLineEnds(const std::string& text) const {
+  std::string converted;
+  for (const char c : text) {
+    if (c == '\n') {
+      converted += lineEnd();
+    } else {
+      converted += c;
+    }
+  }
+  return converted;
+}
+
+RunResult ProgramUnderTest::runIn(const fs::path& folder, const fs::path& captureDir) const {
+  const std::string outPath = (captureDir / "stdout").string();
+  const std::string errPath = (captureDir / "stderr").string();
+  std::vector<std::string> words;
+  if (!emulator.empty()) words.push_back(emulator);
+  words.push_back(program);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    // Only async-signal-safe calls until exec.
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0 || dup2(in, 0) < 0 ||
+        dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+      _exit(127);
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+  }
+  RunResult result;
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = readFile(outPath);
+  result.err = readFile(errPath);
+  return result;
+}
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = (fs::temp_directory_path() / "conference-letters-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root = pattern;
+  boxDir = root / "box";
+  runDir = boxDir / "run";
+  captureDir = root / "capture";
+  fs::create_directories(runDir);
+  fs::create_directories(captureDir);
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+}
+
+std::map<std::string, std::string> listTree(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string relative = entry.path().lexically_relative(folder).generic_string();
+    if (entry.is_symlink()) {
+      entries[relative] = "<link>";
+    } else if (entry.is_directory()) {
+      entries[relative] = "<dir>";
+    } else {
+      entries[relative] = readFile(entry.path());
+    }
+  }
+  return entries;
+}
+
+std::vector<std::string> listFolder(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace e2e

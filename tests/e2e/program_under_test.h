@@ -1,0 +1,84 @@
+#ifndef CONFERENCE_LETTERS_TESTS_E2E_PROGRAM_UNDER_TEST_H_
+#define CONFERENCE_LETTERS_TESTS_E2E_PROGRAM_UNDER_TEST_H_
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// What a run of the program left behind.
+struct RunResult {
+  int exitStatus = -1;  // -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// The built program as the environment names it: CONFERENCE_LETTERS_PROGRAM
+// (its path), CONFERENCE_LETTERS_EMULATOR (a command to run it under, such as
+// wine; may be unset) and CONFERENCE_LETTERS_TARGET ("windows" for a Windows
+// build, else the host).
+class ProgramUnderTest {
+ public:
+  static const ProgramUnderTest& fromEnvironment();
+
+  bool targetsWindows() const { return windows; }
+
+  // The target's line end: what each "\n" of a text file or console line
+  // becomes.
+  const char* lineEnd() const { return windows ? "\r\n" : "\n"; }
+
+  // text with every "\n" turned into the target's line end.
+  std::string withLineEnds(const std::string& text) const;
+
+  // Runs the program with no arguments and no input in folder, capturing its
+  // standard output and standard error in files under captureDir.
+  RunResult runIn(const std::filesystem::path& folder,
+                  const std::filesystem::path& captureDir) const;
+
+ private:
+  ProgramUnderTest() = default;
+
+  std::string program;
+  std::string emulator;
+  bool windows = false;
+};
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds on destruction. Holds box/run, the folder the program runs in, and
+// capture/, for its console output, so that any file the program makes
+// outside its folder shows up in box/.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder();
+
+  const std::filesystem::path& run() const { return runDir; }
+  const std::filesystem::path& box() const { return boxDir; }
+  const std::filesystem::path& capture() const { return captureDir; }
+
+ private:
+  std::filesystem::path root;
+  std::filesystem::path boxDir;
+  std::filesystem::path runDir;
+  std::filesystem::path captureDir;
+};
+
+// Every entry below folder, by path relative to it ('/'-separated), without
+// following symbolic links: the bytes of each regular file, "<dir>" for a
+// directory, "<link>" for a symbolic link.
+std::map<std::string, std::string> listTree(const std::filesystem::path& folder);
+
+// The names in folder itself, sorted.
+std::vector<std::string> listFolder(const std::filesystem::path& folder);
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace e2e
+
+#endif  // CONFERENCE_LETTERS_TESTS_E2E_PROGRAM_UNDER_TEST_H_

@@ -1,0 +1,151 @@
+#include "registration/participant_table.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "participants/academic.h"
+#include "participants/student.h"
+
+namespace conference {
+namespace {
+
+// A participant as the table holds it, in one line: "A first last title",
+// "S first last number", with " skip" when marked; "-" for an empty slot.
+std::string describe(const Participant* participant) {
+  if (participant == nullptr) return "-";
+  std::string text;
+  if (const auto* academic = dynamic_cast<const Academic*>(participant)) {
+    text = "A " + academic->getFirstName() + " " + academic->getLastName() + " " +
+           academic->getTitle();
+  } else {
+    const auto& student = dynamic_cast<const Student&>(*participant);
+    text = "S " + student.getFirstName() + " " + student.getLastName() + " " +
+           std::to_string(student.getStudentNumber());
+  }
+  return participant->getSkipLetter() ? text + " skip" : text;
+}
+
+struct TableCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> slots;
+  std::string messages;
+};
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
+
+class ParticipantTableRecords : public testing::TestWithParam<TableCase> {};
+
+TEST_P(ParticipantTableRecords, BuildsTheTableAndReportsBadRecords) {
+  const TableCase& c = GetParam();
+  std::ostringstream messages;
+  std::ostringstream errors;
+  ParticipantTable table(messages, errors);
+  std::stringbuf countSource(c.bytes);
+  ASSERT_TRUE(table.countParticipants(countSource));
+  std::stringbuf recordSource(c.bytes);
+  ASSERT_TRUE(table.readRecords(recordSource));
+
+  std::vector<std::string> slots;
+  for (std::int32_t slot = 0; slot < table.getSlotCount(); ++slot) {
+    slots.push_back(describe(table.getParticipant(slot)));
+  }
+  EXPECT_EQ(slots, c.slots);
+  EXPECT_EQ(messages.str(), c.messages);
+  EXPECT_EQ(errors.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParticipantTableRecords,
+    testing::Values(
+        TableCase{"Empty", "", {}, ""}, TableCase{"OnlyWhiteSpace", " \n\n\t", {}, ""},
+        TableCase{"AcademicAndStudent",
+                  "A Ann Lee Dr\nA Bob Tan S 7\n",
+                  {"A Ann Lee Dr", "S Bob Tan 7"},
+                  ""},
+        TableCase{"MarkAppliesToLatest",
+                  "A Ann Lee Dr S A Bob Tan S 7 S S",
+                  {"A Ann Lee Dr skip", "S Bob Tan 7 skip"},
+                  ""},
+        TableCase{"MarkAfterBadTagAppliesToLatestParticipant",
+                  "A Ann Lee Dr A Bob Tan Prof\nx S",
+                  {"A Ann Lee Dr", "A Bob Tan Prof skip"},
+                  "Error line #: 2\n"},
+        TableCase{"PChangesNothing", "P A Ann Lee Dr P P", {"A Ann Lee Dr"}, ""},
+        TableCase{"LowerCaseAIsABadTag",
+                  "a Ann Lee Dr",
+                  {},
+                  "Error line #: 1\n"
+                  "Error line #: 1\n"
+                  "Error line #: 1\n"
+                  "Error line #: 1\n"},
+        TableCase{"BadTagsReportTheirOwnLines",
+                  "A Ann Lee Dr\n\nbad\r\nA Bob Tan Dr worse\rP\rend",
+                  {"A Ann Lee Dr", "A Bob Tan Dr"},
+                  "Error line #: 3\nError line #: 4\nError line #: 6\n"},
+        TableCase{
+            "RecordSpansLines", "A\nAnn\n\nLee\nDr\nx", {"A Ann Lee Dr"}, "Error line #: 6\n"},
+        TableCase{"NameEqualToALeavesSpareSlot",
+                  "A A Lee Dr A Bob A Prof",
+                  {"A A Lee Dr", "A Bob A Prof", "-", "-"},
+                  ""},
+        TableCase{"MarkBeforeAnyParticipantIsReported",
+                  "\nS A Ann Lee Dr",
+                  {"A Ann Lee Dr"},
+                  "Error line #: 2\n"},
+        TableCase{
+            "GluedNumberThenBadTag", "A Bob Tan S 12abc", {"S Bob Tan 12"}, "Error line #: 1\n"},
+        TableCase{"GluedAGrowsTheTable",
+                  "A Bob Tan S 12A Ann Lee Dr\nA Cy Do S 3A Di Fu S 4",
+                  {"S Bob Tan 12", "A Ann Lee Dr", "S Cy Do 3", "S Di Fu 4"},
+                  ""},
+        TableCase{"UnreadableNumberGoesOn",
+                  "A Bob Tan S A Ann Lee Dr",
+                  {"S Bob Tan -1", "A Ann Lee Dr"},
+                  "Error line #: 1\n"},
+        TableCase{"OverflowingNumberGoesOnAfterDigits",
+                  "A Bob Tan S\n99999999999 A Ann Lee Dr",
+                  {"S Bob Tan -1", "A Ann Lee Dr"},
+                  "Error line #: 1\n"},
+        TableCase{"NumberCutByEndOfInput",
+                  "A Ann Lee Dr\nA Bob Tan S\n",
+                  {"A Ann Lee Dr", "S Bob Tan -1"},
+                  "Error line #: 2\n"},
+        TableCase{"RecordCutByEndOfInput",
+                  "A Ann Lee Dr\n\nA Zed",
+                  {"A Ann Lee Dr", "A Zed  "},
+                  "Error line #: 3\n"},
+        TableCase{"TagAloneAtEnd", "A", {"A   "}, "Error line #: 1\n"}),
+    [](const testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
+
+TEST(ParticipantTable, RecordPassStartsAfresh) {
+  std::ostringstream messages;
+  std::ostringstream errors;
+  ParticipantTable table(messages, errors);
+  for (const char* bytes : {"A Ann Lee Dr A Bob Tan Dr", "A Cy Do Dr"}) {
+    std::stringbuf countSource(bytes);
+    ASSERT_TRUE(table.countParticipants(countSource));
+    std::stringbuf recordSource(bytes);
+    ASSERT_TRUE(table.readRecords(recordSource));
+  }
+  ASSERT_EQ(table.getSlotCount(), 1);
+  EXPECT_EQ(describe(table.getParticipant(0)), "A Cy Do Dr");
+}
+
+TEST(Participants, StartWithDefaults) {
+  const Academic academic;
+  EXPECT_EQ(academic.getFirstName(), "");
+  EXPECT_EQ(academic.getLastName(), "");
+  EXPECT_EQ(academic.getTitle(), "");
+  EXPECT_FALSE(academic.getSkipLetter());
+  const Student student;
+  EXPECT_EQ(student.getFirstName(), "");
+  EXPECT_EQ(student.getStudentNumber(), -1);
+  EXPECT_FALSE(student.getSkipLetter());
+}
+
+}  // namespace
+}  // namespace conference

@@ -1,0 +1,154 @@
+#include "registration/token_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace conference {
+namespace {
+
+using Tokens = std::vector<std::pair<std::string, std::uint64_t>>;
+
+Tokens readAll(const std::string& bytes) {
+  std::stringbuf source(bytes);
+  TokenReader reader(source);
+  Tokens tokens;
+  std::string token;
+  while (reader.nextToken(&token)) tokens.emplace_back(token, reader.tokenLine());
+  EXPECT_TRUE(token.empty());
+  EXPECT_FALSE(reader.failed());
+  return tokens;
+}
+
+struct TokenCase {
+  const char* name;
+  std::string bytes;
+  Tokens expected;
+};
+
+void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.name; }
+
+class TokenReaderTokens : public testing::TestWithParam<TokenCase> {};
+
+TEST_P(TokenReaderTokens, YieldsTokensWithStartLines) {
+  EXPECT_EQ(readAll(GetParam().bytes), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TokenReaderTokens,
+    testing::Values(
+        TokenCase{"Empty", "", {}}, TokenCase{"OnlyWhiteSpace", " \t\n\r\n\v\f ", {}},
+        TokenCase{"SplitsOnEveryWhiteSpaceByte",
+                  "a b\tc\nd\re\r\nf\vg\fh",
+                  {{"a", 1}, {"b", 1}, {"c", 1}, {"d", 2}, {"e", 3}, {"f", 4}, {"g", 4}, {"h", 4}}},
+        TokenCase{"CrLfIsOneLineEnd", "A\r\nB\r\n\r\nC", {{"A", 1}, {"B", 2}, {"C", 4}}},
+        TokenCase{"LoneCrIsALineEnd", "A\rB\r\rC", {{"A", 1}, {"B", 2}, {"C", 4}}},
+        TokenCase{"LfCrIsTwoLineEnds", "A\n\rB", {{"A", 1}, {"B", 3}}},
+        TokenCase{"CrThenTokenThenLf", "A\rB\nC", {{"A", 1}, {"B", 2}, {"C", 3}}},
+        TokenCase{"KeepsNulAndHighBytes",
+                  std::string("a\0b \xC3\xA9\x7F", 7),
+                  {{std::string("a\0b", 3), 1}, {"\xC3\xA9\x7F", 1}}},
+        TokenCase{"SkipsByteOrderMarkAtStart",
+                  "\xEF\xBB\xBF"
+                  "A Ann",
+                  {{"A", 1}, {"Ann", 1}}},
+        TokenCase{"OnlyByteOrderMark", "\xEF\xBB\xBF", {}},
+        TokenCase{"KeepsByteOrderMarkElsewhere", "A \xEF\xBB\xBF", {{"A", 1}, {"\xEF\xBB\xBF", 1}}},
+        TokenCase{"KeepsPartialByteOrderMark", "\xEF\xBBx", {{"\xEF\xBBx", 1}}},
+        TokenCase{"NoFinalLineEnd", "A\nB", {{"A", 1}, {"B", 2}}}),
+    [](const testing::TestParamInfo<TokenCase>& info) { return std::string(info.param.name); });
+
+TEST(TokenReader, ReadsTokensAndLinesAcrossBlocks) {
+  // A token over several blocks, and a CR LF split by a block boundary.
+  const std::string longToken(200001, 'x');
+  std::string bytes = longToken;
+  for (int i = 0; i < 70000; ++i) bytes += "\r\n";
+  bytes += "B";
+  const Tokens tokens = readAll(bytes);
+  ASSERT_EQ(tokens.size(), 2u);
+  EXPECT_EQ(tokens[0], (std::pair<std::string, std::uint64_t>(longToken, 1)));
+  EXPECT_EQ(tokens[1], (std::pair<std::string, std::uint64_t>("B", 70001)));
+}
+
+struct NumberCase {
+  const char* name;
+  std::string bytes;
+  bool readable;
+  std::int32_t value;     // meaningful when readable
+  std::string following;  // the next token after the number
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+
+class TokenReaderNumbers : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(TokenReaderNumbers, ReadsSignedThirtyTwoBitNumbers) {
+  const NumberCase& c = GetParam();
+  std::stringbuf source(c.bytes);
+  TokenReader reader(source);
+  std::int32_t value = 99;
+  EXPECT_EQ(reader.readNumber(&value), c.readable);
+  EXPECT_EQ(value, c.readable ? c.value : 99);
+  std::string next;
+  reader.nextToken(&next);
+  EXPECT_EQ(next, c.following);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TokenReaderNumbers,
+    testing::Values(
+        NumberCase{"Plain", "7", true, 7, ""},
+        NumberCase{"LeadingWhiteSpaceAndLines", " \n\r\n 42 x", true, 42, "x"},
+        NumberCase{"PlusSign", "+5", true, 5, ""}, NumberCase{"MinusSign", "-5", true, -5, ""},
+        NumberCase{"LeadingZeros", "0000000000000000000012", true, 12, ""},
+        NumberCase{"Largest", "2147483647", true, 2147483647, ""},
+        NumberCase{"Smallest", "-2147483648", true, -2147483647 - 1, ""},
+        NumberCase{"OnePastLargest", "2147483648 x", false, 0, "x"},
+        NumberCase{"OnePastSmallest", "-2147483649 x", false, 0, "x"},
+        NumberCase{"ThirtyDigitsUsedUpWhole", "123456789012345678901234567890abc", false, 0, "abc"},
+        NumberCase{"GluedLetters", "12abc", true, 12, "abc"},
+        NumberCase{"GluedA", "12A", true, 12, "A"}, NumberCase{"NoDigits", "abc", false, 0, "abc"},
+        NumberCase{"SignWithoutDigits", "-x", false, 0, "x"},
+        NumberCase{"SignAlone", "- 3", false, 0, "3"},
+        NumberCase{"DoubleSign", "+-3", false, 0, "-3"},
+        NumberCase{"EndOfInput", "  \n", false, 0, ""}),
+    [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+
+TEST(TokenReader, NumberLeavesLineCountRight) {
+  std::stringbuf source("A\n\n7\nB");
+  TokenReader reader(source);
+  std::string token;
+  std::int32_t value = 0;
+  ASSERT_TRUE(reader.nextToken(&token));
+  ASSERT_TRUE(reader.readNumber(&value));
+  ASSERT_TRUE(reader.nextToken(&token));
+  EXPECT_EQ(token, "B");
+  EXPECT_EQ(reader.tokenLine(), 4u);
+}
+
+// A buffer whose reads fail the way a file stream's do on a directory.
+class FailingBuffer : public std::streambuf {
+ protected:
+  std::streamsize xsgetn(char*, std::streamsize) override {
+    throw std::runtime_error("read failed");
+  }
+};
+
+TEST(TokenReader, ContainsAReadFailureAsEndOfInput) {
+  FailingBuffer source;
+  TokenReader reader(source);
+  std::string token = "stale";
+  std::int32_t value = 5;
+  EXPECT_FALSE(reader.nextToken(&token));
+  EXPECT_TRUE(token.empty());
+  EXPECT_FALSE(reader.readNumber(&value));
+  EXPECT_EQ(value, 5);
+  EXPECT_TRUE(reader.failed());
+}
+
+}  // namespace
+}  // namespace conference
