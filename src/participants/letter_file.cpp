@@ -1,7 +1,12 @@
 #include "participants/letter_file.h"
 
+#ifdef _WIN32
+#include <filesystem>
+#endif
 #include <iostream>
 #include <string_view>
+
+#include "participants/utf8.h"
 
 namespace conference {
 
@@ -25,7 +30,18 @@ bool isReservedDeviceName(std::string_view name) {
 
 LetterFile::LetterFile(const std::string& firstName, const std::string& lastName)
     : name(firstName + "." + lastName + ".txt") {
-  if (isAllowedName(name)) file.open(name, std::ios::out | std::ios::trunc);
+  if (!isAllowedName(name)) return;
+  const std::ios::openmode mode = std::ios::out | std::ios::trunc;
+#ifdef _WIN32
+  // Through the ANSI code page a UTF-8 name would come out garbled; other
+  // bytes go through as they are.
+  std::u16string wide;
+  if (utf8ToUtf16(name, &wide)) {
+    file.open(std::filesystem::path(std::wstring(wide.begin(), wide.end())), mode);
+    return;
+  }
+#endif
+  file.open(name, mode);
 }
 
 LetterFile::~LetterFile() { close(); }

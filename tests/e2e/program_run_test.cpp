@@ -58,7 +58,7 @@ class ProgramRun : public testing::TestWithParam<RunCase> {};
 
 TEST_P(ProgramRun, LeavesExpectedLettersAndMessages) {
   const RunCase& c = GetParam();
-  const ProgramUnderTest& program = ProgramUnderTest::fromEnvironment();
+  const ProgramUnderTest& program = ProgramUnderTest::get();
   if ((c.only == Only::kLinux && program.targetsWindows()) ||
       (c.only == Only::kWindows && !program.targetsWindows())) {
     GTEST_SKIP() << "not for this platform";

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -16,26 +17,34 @@ namespace fs = std::filesystem;
 
 namespace e2e {
 
-namespace {
-
-std::string environmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
-}  // namespace
-
-const ProgramUnderTest& ProgramUnderTest::fromEnvironment() {
-  static const ProgramUnderTest program = [] {
-    ProgramUnderTest p;
-    p.program = environmentValue("CONFERENCE_LETTERS_PROGRAM");
-    if (p.program.empty()) throw std::runtime_error("CONFERENCE_LETTERS_PROGRAM is not set");
-    p.emulator = environmentValue("CONFERENCE_LETTERS_EMULATOR");
-    p.windows = environmentValue("CONFERENCE_LETTERS_TARGET") == "windows";
-    return p;
-  }();
+ProgramUnderTest& ProgramUnderTest::instance() {
+  static ProgramUnderTest program;
   return program;
 }
+
+bool ProgramUnderTest::configure(int argc, char** argv) {
+  ProgramUnderTest& p = instance();
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word.rfind("--program=", 0) == 0) {
+      p.program = word.substr(10);
+    } else if (word.rfind("--emulator=", 0) == 0) {
+      p.emulator = word.substr(11);
+    } else if (word == "--target=windows") {
+      p.windows = true;
+    } else {
+      std::cerr << "unknown argument: " << word << '\n';
+      return false;
+    }
+  }
+  if (p.program.empty()) {
+    std::cerr << "usage: e2e_tests --program=PATH [--emulator=COMMAND] [--target=windows]\n";
+    return false;
+  }
+  return true;
+}
+
+const ProgramUnderTest& ProgramUnderTest::get() { return instance(); }
 
 std::string ProgramUnderTest::withLineEnds(const std::string& text) const {
   std::string converted;

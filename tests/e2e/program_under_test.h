@@ -16,13 +16,16 @@ struct RunResult {
   std::string err;
 };
 
-// The built program as the environment names it: CONFERENCE_LETTERS_PROGRAM
-// (its path), CONFERENCE_LETTERS_EMULATOR (a command to run it under, such as
-// wine; may be unset) and CONFERENCE_LETTERS_TARGET ("windows" for a Windows
-// build, else the host).
+// The built program, as named on the driver's command line.
 class ProgramUnderTest {
  public:
-  static const ProgramUnderTest& fromEnvironment();
+  // Takes --program=PATH (required), --emulator=COMMAND (to run it under,
+  // such as wine) and --target=windows (for a Windows build; else the host).
+  // Returns false, saying why on standard error, when the words are off.
+  static bool configure(int argc, char** argv);
+
+  // The program that configure() named.
+  static const ProgramUnderTest& get();
 
   bool targetsWindows() const { return windows; }
 
@@ -40,6 +43,7 @@ class ProgramUnderTest {
 
  private:
   ProgramUnderTest() = default;
+  static ProgramUnderTest& instance();
 
   std::string program;
   std::string emulator;

@@ -1,0 +1,53 @@
+#include "participants/utf8.h"
+
+#include <cstddef>
+
+namespace conference {
+
+bool utf8ToUtf16(const std::string& bytes, std::u16string* text) {
+  text->clear();
+  const std::size_t size = bytes.size();
+  std::size_t i = 0;
+  while (i < size) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = 0;
+    char32_t point = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+      length = 1;
+      point = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      point = lead & 0x1Fu;
+      least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      point = lead & 0x0Fu;
+      least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      point = lead & 0x07u;
+      least = 0x10000;
+    } else {
+      return false;
+    }
+    if (size - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto continuation = static_cast<unsigned char>(bytes[i + k]);
+      if ((continuation & 0xC0u) != 0x80u) return false;
+      point = (point << 6) | (continuation & 0x3Fu);
+    }
+    if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+    if (point >= 0x10000) {
+      point -= 0x10000;
+      text->push_back(static_cast<char16_t>(0xD800 + (point >> 10)));
+      text->push_back(static_cast<char16_t>(0xDC00 + (point & 0x3FFu)));
+    } else {
+      text->push_back(static_cast<char16_t>(point));
+    }
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace conference

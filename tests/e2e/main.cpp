@@ -1,0 +1,11 @@
+#include <gtest/gtest.h>
+
+#include "program_under_test.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Listing the tests needs no program.
+  if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  if (!e2e::ProgramUnderTest::configure(argc, argv)) return 2;
+  return RUN_ALL_TESTS();
+}
