@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace conference {
@@ -11,6 +12,11 @@ struct NameCase {
   std::string name;
   bool allowed;
 };
+
+// Bytes as hex, so that test names stay on one line.
+void PrintTo(const NameCase& c, std::ostream* os) {
+  for (const char byte : c.name) *os << std::hex << (static_cast<unsigned>(byte) & 0xFFu);
+}
 
 class LetterFileNames : public testing::TestWithParam<NameCase> {};
 

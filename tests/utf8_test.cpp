@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace conference {
@@ -12,6 +13,11 @@ struct Utf8Case {
   bool wellFormed;
   std::u16string text;  // when well-formed
 };
+
+// Bytes as hex, so that test names stay on one line.
+void PrintTo(const Utf8Case& c, std::ostream* os) {
+  for (const char byte : c.bytes) *os << std::hex << (static_cast<unsigned>(byte) & 0xFFu);
+}
 
 class Utf8Names : public testing::TestWithParam<Utf8Case> {};
 

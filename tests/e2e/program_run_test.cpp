@@ -2,6 +2,7 @@
 // checks everything it leaves: console output, exit status, every file.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -103,6 +104,30 @@ TEST_P(ProgramRun, LeavesExpectedLettersAndMessages) {
 
 const std::string kAnnLee = academicLetter("Dr", "Ann", "Lee");
 const std::string kBobTan = studentLetter("Bob", "Tan", "7");
+
+// Damage that no person types.
+std::string hugeToken() { return std::string(10 * 1024 * 1024, 'z'); }
+
+std::string manyBadTags(bool messages) {
+  std::string text;
+  for (int line = 1; line <= 100000; ++line) {
+    text += messages ? "Error line #: " + std::to_string(line) + "\n" : "x\n";
+  }
+  return text;
+}
+
+// Random bytes with no white space among them (so one token), NULs included.
+std::string binaryGarbage() {
+  std::string bytes;
+  std::uint32_t state = 12345;
+  while (bytes.size() < 65536 + 100) {
+    state = state * 1103515245u + 12345u;
+    const auto byte = static_cast<char>(state >> 24);
+    if (byte != ' ' && (byte < '\t' || byte > '\r')) bytes += byte;
+    if (bytes.size() % 997 == 0) bytes += '\0';
+  }
+  return bytes;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramRun,
@@ -245,6 +270,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "A Jos\xC3\xA9 Lee Dr\n",
                 {{"Jos\xC3\xA9.Lee.txt", academicLetter("Dr", "Jos\xC3\xA9", "Lee")}},
                 "",
+                ""},
+        RunCase{"NoFinalLineEndAfterANumber",
+                "A Ann Lee Dr\nA Bob Tan S 7",
+                {{"Ann.Lee.txt", kAnnLee}, {"Bob.Tan.txt", kBobTan}},
+                "",
+                ""},
+        RunCase{"TenMegabyteToken",
+                "A Ann Lee Dr\n" + hugeToken() + "\nA Bob Tan S 7\n",
+                {{"Ann.Lee.txt", kAnnLee}, {"Bob.Tan.txt", kBobTan}},
+                "Error line #: 2\n",
+                ""},
+        RunCase{"HundredThousandBadTags",
+                manyBadTags(false) + "A Ann Lee Dr",
+                {{"Ann.Lee.txt", kAnnLee}},
+                manyBadTags(true),
+                ""},
+        RunCase{"BinaryGarbage",
+                binaryGarbage() + "\nA Ann Lee Dr\n" + binaryGarbage(),
+                {{"Ann.Lee.txt", kAnnLee}},
+                "Error line #: 1\nError line #: 3\n",
                 ""},
         RunCase{"DeviceNamesAreOrdinaryOnLinux",
                 "A NUL Lee Dr A com1 Lee Dr\n",

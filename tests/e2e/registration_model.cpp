@@ -1,0 +1,187 @@
+#include "registration_model.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace model {
+
+namespace {
+
+bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+class Scanner {
+ public:
+  explicit Scanner(const std::string& bytes) : bytes(bytes), lineOf(bytes.size() + 1) {
+    std::uint64_t line = 1;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      lineOf[i] = line;
+      const bool crBeforeLf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+      if (bytes[i] == '\n' || (bytes[i] == '\r' && !crBeforeLf)) ++line;
+    }
+    lineOf[bytes.size()] = line;
+    lines = line;
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+  }
+
+  std::optional<std::string> token() {
+    skipSpace();
+    if (pos == bytes.size()) return std::nullopt;
+    start = pos;
+    while (pos < bytes.size() && !isSpace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+    return bytes.substr(start, pos - start);
+  }
+
+  std::uint64_t tokenLine() const { return lineOf[start]; }
+  std::uint64_t lineCount() const { return lines; }
+
+  std::optional<std::int64_t> number() {
+    skipSpace();
+    bool negative = false;
+    if (pos < bytes.size() && (bytes[pos] == '-' || bytes[pos] == '+')) {
+      negative = bytes[pos] == '-';
+      ++pos;
+    }
+    std::string digits;
+    while (pos < bytes.size() && bytes[pos] >= '0' && bytes[pos] <= '9') digits += bytes[pos++];
+    if (digits.empty()) return std::nullopt;
+    digits.erase(0, digits.find_first_not_of('0'));
+    if (digits.empty()) return 0;
+    const std::string limit = negative ? "2147483648" : "2147483647";
+    if (digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit)) {
+      return std::nullopt;
+    }
+    const std::int64_t value = std::stoll(digits);
+    return negative ? -value : value;
+  }
+
+ private:
+  void skipSpace() {
+    while (pos < bytes.size() && isSpace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+  }
+
+  const std::string& bytes;
+  std::vector<std::uint64_t> lineOf;
+  std::uint64_t lines = 1;
+  std::size_t pos = 0;
+  std::size_t start = 0;
+};
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  }
+  return text;
+}
+
+bool refused(const std::string& name, bool windows) {
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) return true;
+    for (const char bad : std::string("/\\:*?\"<>|")) {
+      if (c == bad) return true;
+    }
+  }
+  if (!windows) return false;
+  const std::string stem = lowerAscii(name.substr(0, name.find('.')));
+  for (const char* device : {"con", "prn", "aux", "nul"}) {
+    if (stem == device) return true;
+  }
+  return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+
+std::string shown(const std::string& name) {
+  std::string text;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      const char* const hex = "0123456789ABCDEF";
+      text += {'\\', 'x', hex[byte / 16], hex[byte % 16]};
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+std::string letterText(const Person& p) {
+  const std::string body =
+      "On behalf of the organising committee, I would like to confirm your attendance to our "
+      "conference. ";
+  if (p.student) {
+    return "To: Mr/Ms " + p.first + " " + p.last + ", Student No. " + std::to_string(p.number) +
+           "\nDear Mr/Ms " + p.last + ",\n" + body +
+           "We\nacknowledge the reception of the payment for your fees.\nThe organiser.\n";
+  }
+  return "To: " + p.title + " " + p.first + " " + p.last + ",\nDear " + p.title + " " + p.last +
+         ",\n" + body + "I wish\nto kindly remind you the outstanding fee of $100.\n\n" +
+         "The organiser.\n\n";
+}
+
+}  // namespace
+
+Reading read(const std::string& bytes) {
+  Scanner scan(bytes);
+  Reading reading;
+  reading.lineCount = scan.lineCount();
+  while (const std::optional<std::string> tag = scan.token()) {
+    const std::uint64_t line = scan.tokenLine();
+    if (*tag == "P") continue;
+    if (*tag == "S") {
+      if (reading.people.empty()) {
+        reading.badLines.push_back(line);
+      } else {
+        reading.people.back().skip = true;
+      }
+      continue;
+    }
+    if (*tag != "A") {
+      reading.badLines.push_back(line);
+      continue;
+    }
+    Person person;
+    const std::optional<std::string> first = scan.token();
+    const std::optional<std::string> last = scan.token();
+    const std::optional<std::string> kind = scan.token();
+    bool cut = !first || !last || !kind;
+    person.first = first.value_or("");
+    person.last = last.value_or("");
+    if (kind && *kind == "S") {
+      person.student = true;
+      const std::optional<std::int64_t> number = scan.number();
+      cut = !number;
+      person.number = number.value_or(-1);
+    } else {
+      person.title = kind.value_or("");
+    }
+    reading.people.push_back(person);
+    if (cut) reading.badLines.push_back(line);
+  }
+  return reading;
+}
+
+Letters letters(const Reading& reading, bool windows) {
+  Letters result;
+  std::map<std::string, std::string> nameByKey;  // the name a file was created with
+  for (const Person& p : reading.people) {
+    if (p.skip) continue;
+    const std::string name = p.first + "." + p.last + ".txt";
+    if (refused(name, windows)) {
+      result.errors += "Cannot write letter file: " + shown(name) + "\n";
+      continue;
+    }
+    const std::string key = windows ? lowerAscii(name) : name;
+    const auto created = nameByKey.emplace(key, name).first;
+    result.files[created->second] = letterText(p);
+  }
+  return result;
+}
+
+std::string messages(const Reading& reading) {
+  std::string text;
+  for (const std::uint64_t line : reading.badLines) {
+    text += "Error line #: " + std::to_string(line) + "\n";
+  }
+  return text;
+}
+
+}  // namespace model

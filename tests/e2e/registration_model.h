@@ -1,0 +1,46 @@
+#ifndef CONFERENCE_LETTERS_TESTS_E2E_REGISTRATION_MODEL_H_
+#define CONFERENCE_LETTERS_TESTS_E2E_REGISTRATION_MODEL_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// A model of what the program must make of a registration file, written
+// apart from the program's own code so that tests can check one against the
+// other.
+namespace model {
+
+struct Person {
+  bool student = false;
+  std::string first;
+  std::string last;
+  std::string title;         // an academic's
+  std::int64_t number = -1;  // a student's
+  bool skip = false;
+};
+
+struct Reading {
+  std::vector<Person> people;           // one per A record, in order
+  std::vector<std::uint64_t> badLines;  // one per "Error line #" message, in order
+  std::uint64_t lineCount = 1;          // line ends in the file, plus one
+};
+
+// Reads bytes as the program must.
+Reading read(const std::string& bytes);
+
+struct Letters {
+  std::map<std::string, std::string> files;  // name -> text, "\n" line ends
+  std::string errors;                        // the standard error lines, "\n" line ends
+};
+
+// The letters the people of a reading get, on Windows when windows is set
+// (device names refused, names compared without regard to ASCII case).
+Letters letters(const Reading& reading, bool windows);
+
+// Text for standard output: one "Error line #: N" line per bad record.
+std::string messages(const Reading& reading);
+
+}  // namespace model
+
+#endif  // CONFERENCE_LETTERS_TESTS_E2E_REGISTRATION_MODEL_H_
