@@ -50,6 +50,7 @@ TEST_P(ParticipantTableRecords, BuildsTheTableAndReportsBadRecords) {
   ASSERT_TRUE(table.readRecords(recordSource));
 
   std::vector<std::string> slots;
+  slots.reserve(static_cast<std::size_t>(table.getSlotCount()));
   for (std::int32_t slot = 0; slot < table.getSlotCount(); ++slot) {
     slots.push_back(describe(table.getParticipant(slot)));
   }

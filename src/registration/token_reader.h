@@ -42,7 +42,7 @@ class TokenReader {
   bool failed() const { return readFailed; }
 
  private:
-  static constexpr std::size_t kBlockSize = 64 * 1024;
+  static constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 
   // Makes the next block current. Returns false at the end of the input.
   bool refill();

@@ -106,7 +106,7 @@ const std::string kAnnLee = academicLetter("Dr", "Ann", "Lee");
 const std::string kBobTan = studentLetter("Bob", "Tan", "7");
 
 // Damage that no person types.
-std::string hugeToken() { return std::string(10 * 1024 * 1024, 'z'); }
+std::string hugeToken() { return std::string(std::size_t{10} * 1024 * 1024, 'z'); }
 
 std::string manyBadTags(bool messages) {
   std::string text;

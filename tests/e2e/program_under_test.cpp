@@ -65,6 +65,7 @@ RunResult ProgramUnderTest::runIn(const fs::path& folder, const fs::path& captur
   if (!emulator.empty()) words.push_back(emulator);
   words.push_back(program);
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 

@@ -73,7 +73,9 @@ std::string lowerAscii(std::string text) {
   return text;
 }
 
-bool refused(const std::string& name, bool windows) {
+}  // namespace
+
+bool refusedName(const std::string& name, bool windows) {
   for (const char c : name) {
     if (static_cast<unsigned char>(c) < 0x20) return true;
     for (const char bad : std::string("/\\:*?\"<>|")) {
@@ -88,6 +90,8 @@ bool refused(const std::string& name, bool windows) {
   return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) &&
          stem[3] >= '1' && stem[3] <= '9';
 }
+
+namespace {
 
 std::string shown(const std::string& name) {
   std::string text;
@@ -165,7 +169,7 @@ Letters letters(const Reading& reading, bool windows) {
   for (const Person& p : reading.people) {
     if (p.skip) continue;
     const std::string name = p.first + "." + p.last + ".txt";
-    if (refused(name, windows)) {
+    if (refusedName(name, windows)) {
       result.errors += "Cannot write letter file: " + shown(name) + "\n";
       continue;
     }

@@ -38,6 +38,9 @@ struct Letters {
 // (device names refused, names compared without regard to ASCII case).
 Letters letters(const Reading& reading, bool windows);
 
+// Whether the program must refuse to create a letter of this name.
+bool refusedName(const std::string& name, bool windows);
+
 // Text for standard output: one "Error line #: N" line per bad record.
 std::string messages(const Reading& reading);
 
