@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,7 @@ Tokens readAll(const std::string& bytes) {
   std::stringbuf source(bytes);
   TokenReader reader(source);
   Tokens tokens;
-  std::string token;
+  std::string_view token;
   while (reader.nextToken(&token)) tokens.emplace_back(token, reader.tokenLine());
   EXPECT_TRUE(token.empty());
   EXPECT_FALSE(reader.failed());
@@ -72,6 +73,14 @@ TEST(TokenReader, ReadsTokensAndLinesAcrossBlocks) {
   ASSERT_EQ(tokens.size(), 2u);
   EXPECT_EQ(tokens[0], (std::pair<std::string, std::uint64_t>(longToken, 1)));
   EXPECT_EQ(tokens[1], (std::pair<std::string, std::uint64_t>("B", 70001)));
+
+  // A token that fills a block exactly, and one that starts a block.
+  const std::string blockToken(64 * 1024, 'y');
+  const Tokens edges = readAll(blockToken + "\n" + std::string(64 * 1024 - 2, ' ') + "Cd e");
+  ASSERT_EQ(edges.size(), 3u);
+  EXPECT_EQ(edges[0].first, blockToken);
+  EXPECT_EQ(edges[1], (std::pair<std::string, std::uint64_t>("Cd", 2)));
+  EXPECT_EQ(edges[2], (std::pair<std::string, std::uint64_t>("e", 2)));
 }
 
 struct NumberCase {
@@ -93,7 +102,7 @@ TEST_P(TokenReaderNumbers, ReadsSignedThirtyTwoBitNumbers) {
   std::int32_t value = 99;
   EXPECT_EQ(reader.readNumber(&value), c.readable);
   EXPECT_EQ(value, c.readable ? c.value : 99);
-  std::string next;
+  std::string_view next;
   reader.nextToken(&next);
   EXPECT_EQ(next, c.following);
 }
@@ -121,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TokenReader, NumberLeavesLineCountRight) {
   std::stringbuf source("A\n\n7\nB");
   TokenReader reader(source);
-  std::string token;
+  std::string_view token;
   std::int32_t value = 0;
   ASSERT_TRUE(reader.nextToken(&token));
   ASSERT_TRUE(reader.readNumber(&value));
@@ -141,7 +150,7 @@ class FailingBuffer : public std::streambuf {
 TEST(TokenReader, ContainsAReadFailureAsEndOfInput) {
   FailingBuffer source;
   TokenReader reader(source);
-  std::string token = "stale";
+  std::string_view token = "stale";
   std::int32_t value = 5;
   EXPECT_FALSE(reader.nextToken(&token));
   EXPECT_TRUE(token.empty());

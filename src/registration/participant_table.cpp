@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -63,7 +64,7 @@ bool ParticipantTable::countParticipants() {
 bool ParticipantTable::countParticipants(std::streambuf& source) {
   slotCount = 0;
   TokenReader reader(source);
-  std::string token;
+  std::string_view token;
   while (reader.nextToken(&token)) {
     if (token == "A" && slotCount < kMaxSlots) ++slotCount;
   }
@@ -75,10 +76,17 @@ bool ParticipantTable::readRecords(std::streambuf& source) {
       std::make_unique<std::unique_ptr<Participant>[]>(static_cast<std::size_t>(slotCount));
   std::int32_t storedCount = 0;
   TokenReader reader(source);
-  std::string tag;
+  std::string_view tag;
+  std::string_view token;
   std::string firstName;
   std::string lastName;
   std::string kind;
+  // Each token is copied out before the next read, which may reuse its bytes.
+  const auto readInto = [&reader, &token](std::string* field) {
+    const bool found = reader.nextToken(&token);
+    field->assign(token);
+    return found;
+  };
   while (reader.nextToken(&tag)) {
     const std::uint64_t line = reader.tokenLine();
     if (tag == "P") continue;
@@ -96,9 +104,9 @@ bool ParticipantTable::readRecords(std::streambuf& source) {
     }
     // All three reads happen even at the end, so that no token of an earlier
     // record lingers in a missing one.
-    bool complete = reader.nextToken(&firstName);
-    complete = reader.nextToken(&lastName) && complete;
-    complete = reader.nextToken(&kind) && complete;
+    bool complete = readInto(&firstName);
+    complete = readInto(&lastName) && complete;
+    complete = readInto(&kind) && complete;
     std::unique_ptr<Participant> participant;
     if (complete && kind == "S") {
       auto student = std::make_unique<Student>();

@@ -7,9 +7,16 @@ namespace conference {
 
 namespace {
 
-constexpr bool isWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+struct WhiteSpaceTable {
+  bool byByte[256] = {};
+  constexpr WhiteSpaceTable() {
+    for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'})
+      byByte[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr WhiteSpaceTable kWhiteSpace;
+
+constexpr bool isWhiteSpace(char c) { return kWhiteSpace.byByte[static_cast<unsigned char>(c)]; }
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr std::size_t kByteOrderMarkSize = sizeof kByteOrderMark - 1;
@@ -50,37 +57,64 @@ bool TokenReader::refill() {
   return true;
 }
 
+// The loops work on locals: a store to a member inside them would have to
+// be redone every byte, as the bytes read might alias it.
 bool TokenReader::skipWhiteSpace() {
   for (;;) {
-    for (; next != end; ++next) {
-      const char c = *next;
-      if (c == '\n') {
-        if (!afterCarriageReturn) ++line;
-        afterCarriageReturn = false;
-      } else if (c == '\r') {
-        ++line;
-        afterCarriageReturn = true;
-      } else if (isWhiteSpace(c)) {
-        afterCarriageReturn = false;
-      } else {
+    const char* p = next;
+    const char* const stop = end;
+    std::uint64_t lines = line;
+    bool cr = afterCarriageReturn;
+    for (; p != stop; ++p) {
+      const char c = *p;
+      if (!isWhiteSpace(c)) {
+        next = p;
+        line = lines;
         afterCarriageReturn = false;
         return true;
       }
+      if (c == '\n') {
+        lines += cr ? 0 : 1;  // the LF of a CR LF ends no further line
+        cr = false;
+      } else {
+        cr = c == '\r';
+        lines += cr ? 1 : 0;
+      }
     }
+    next = p;
+    line = lines;
+    afterCarriageReturn = cr;
     if (!refill()) return false;
   }
 }
 
-bool TokenReader::nextToken(std::string* token) {
-  token->clear();
-  if (!skipWhiteSpace()) return false;
-  tokenStartLine = line;
-  for (;;) {
-    const char* const start = next;
-    while (next != end && !isWhiteSpace(*next)) ++next;
-    token->append(start, static_cast<std::size_t>(next - start));
-    if (next != end || !refill()) return true;
+const char* TokenReader::tokenEnd(const char* p) const {
+  const char* const stop = end;
+  while (p != stop && !isWhiteSpace(*p)) ++p;
+  return p;
+}
+
+bool TokenReader::nextToken(std::string_view* token) {
+  if (!skipWhiteSpace()) {
+    *token = std::string_view();
+    return false;
   }
+  tokenStartLine = line;
+  const char* start = next;
+  next = tokenEnd(start);
+  if (next != end) {
+    *token = std::string_view(start, static_cast<std::size_t>(next - start));
+    return true;
+  }
+  spill.assign(start, next);
+  while (refill()) {
+    start = next;
+    next = tokenEnd(start);
+    spill.append(start, next);
+    if (next != end) break;
+  }
+  *token = spill;
+  return true;
 }
 
 bool TokenReader::readNumber(std::int32_t* value) {

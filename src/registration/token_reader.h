@@ -6,6 +6,7 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace conference {
 
@@ -22,9 +23,10 @@ class TokenReader {
   TokenReader& operator=(const TokenReader&) = delete;
   ~TokenReader();
 
-  // Stores the next token in *token and returns true. At the end of the
-  // input, empties *token and returns false.
-  bool nextToken(std::string* token);
+  // Points *token at the next token and returns true; the view stays valid
+  // until the next call on this reader. At the end of the input, empties
+  // *token and returns false.
+  bool nextToken(std::string_view* token);
 
   // Reads a number: optional white space, an optional sign, then decimal
   // digits, stopping at the first byte that cannot continue it. Returns true
@@ -49,9 +51,13 @@ class TokenReader {
   // Skips white space, counting line ends. Returns false at the end of the
   // input, true when positioned on a byte of a token.
   bool skipWhiteSpace();
+  // The end of the token run that starts at p, within the current block.
+  const char* tokenEnd(const char* p) const;
 
   std::streambuf& source;
   const std::unique_ptr<char[]> block;
+  // Holds a token that runs over a block boundary.
+  std::string spill;
   const char* next = nullptr;
   const char* end = nullptr;
   std::uint64_t line = 1;
