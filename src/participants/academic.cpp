@@ -1,6 +1,6 @@
 #include "participants/academic.h"
 
-#include <ostream>
+#include <string>
 #include <utility>
 
 #include "participants/letter_file.h"
@@ -15,14 +15,18 @@ void Academic::writeLetter() const {
   const std::string first = getFirstName();
   const std::string last = getLastName();
   LetterFile letter(first, last);
-  std::ostream& out = letter.stream();
-  out << "To: " << title << ' ' << first << ' ' << last << ",\n"
-      << "Dear " << title << ' ' << last << ",\n"
-      << "On behalf of the organising committee, I would like to confirm your attendance to our "
-         "conference. I wish\n"
-      << "to kindly remind you the outstanding fee of $100.\n\n"
-      << std::flush;
-  out << LetterFile::kClosingLine << '\n' << std::flush;
+  if (letter.good()) {
+    // Kept across letters, so that composing one allocates nothing once warm.
+    static std::string text;
+    text.assign("To: ").append(title).append(" ").append(first).append(" ").append(last);
+    text.append(",\nDear ").append(title).append(" ").append(last);
+    text.append(
+        ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
+        "our conference. I wish\nto kindly remind you the outstanding fee of $100.\n\n");
+    letter.write(text);
+    text.assign(LetterFile::kClosingLine).append("\n");
+    letter.write(text);
+  }
   letter.close();
 }
 

@@ -28,9 +28,32 @@ bool isReservedDeviceName(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// Kept across letters, so that naming one allocates nothing once warm.
+const std::string& composeName(const std::string& firstName, const std::string& lastName) {
+  static std::string name;
+  name.assign(firstName).append(".").append(lastName).append(".txt");
+  return name;
+}
+
+struct RefusedTable {
+  bool byByte[256] = {};
+  constexpr RefusedTable() {
+    for (int c = 0; c < 0x20; ++c) byByte[c] = true;
+    for (const char c : {'/', '\\', ':', '*', '?', '"', '<', '>', '|'}) {
+      byByte[static_cast<unsigned char>(c)] = true;
+    }
+  }
+};
+constexpr RefusedTable kRefused;
+
+}  // namespace
+
 LetterFile::LetterFile(const std::string& firstName, const std::string& lastName)
-    : name(firstName + "." + lastName + ".txt") {
+    : name(composeName(firstName, lastName)) {
   if (!isAllowedName(name)) return;
+  file.pubsetbuf(nullptr, 0);
   const std::ios::openmode mode = std::ios::out | std::ios::trunc;
 #ifdef _WIN32
   // Through the ANSI code page a UTF-8 name would come out garbled; other
@@ -46,22 +69,25 @@ LetterFile::LetterFile(const std::string& firstName, const std::string& lastName
 
 LetterFile::~LetterFile() { close(); }
 
+void LetterFile::write(std::string_view text) {
+  if (!good()) return;
+  const auto size = static_cast<std::streamsize>(text.size());
+  failed = file.sputn(text.data(), size) != size || file.pubsync() != 0;
+}
+
 void LetterFile::close() {
   if (closed) return;
   closed = true;
   const bool opened = file.is_open();
-  file.close();
-  if (!opened || file.fail()) {
+  const bool closedWell = file.close() != nullptr;
+  if (!opened || failed || !closedWell) {
     std::cerr << "Cannot write letter file: " << printableName(name) << '\n';
   }
 }
 
 bool LetterFile::isAllowedName(const std::string& name) {
-  constexpr std::string_view kRefused = "/\\:*?\"<>|";
   for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || kRefused.find(c) != std::string_view::npos) {
-      return false;
-    }
+    if (kRefused.byByte[static_cast<unsigned char>(c)]) return false;
   }
 #ifdef _WIN32
   if (isReservedDeviceName(name)) return false;

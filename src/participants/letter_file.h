@@ -2,15 +2,17 @@
 #define CONFERENCE_LETTERS_PARTICIPANTS_LETTER_FILE_H_
 
 #include <fstream>
-#include <ostream>
 #include <string>
+#include <string_view>
 
 namespace conference {
 
 // One letter file in the current directory, named first name "." last name
-// ".txt", open for writing as text from construction to close(). A name that
-// could leave the directory or name something else is never opened; the
-// stream then discards what is written to it.
+// ".txt", created (or emptied) at construction and open until close(). A
+// name that could leave the directory or name something else is never
+// opened. Unbuffered: each write() reaches the file at once, so that the
+// letter's flush points are the writes themselves. One letter is written at
+// a time: the name is composed into a buffer that every letter reuses.
 class LetterFile {
  public:
   LetterFile(const std::string& firstName, const std::string& lastName);
@@ -19,8 +21,12 @@ class LetterFile {
   // Closes the file if close() has not been called.
   ~LetterFile();
 
-  // The stream to write the letter into; valid until this object is gone.
-  std::ostream& stream() { return file; }
+  // Whether the file is open and every write so far went through.
+  bool good() const { return file.is_open() && !failed; }
+
+  // Writes text, as text (the platform's line ends), and flushes it. Does
+  // nothing unless good().
+  void write(std::string_view text);
 
   // Closes the file. When the name was refused, or the file could not be
   // created, written or closed, writes one "Cannot write letter file: "
@@ -40,8 +46,9 @@ class LetterFile {
   static constexpr const char* kClosingLine = "The organiser.\n";
 
  private:
-  const std::string name;
-  std::ofstream file;
+  const std::string& name;
+  std::filebuf file;
+  bool failed = false;
   bool closed = false;
 };
 
