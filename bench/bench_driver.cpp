@@ -1,0 +1,332 @@
+// Times conference-letters against the floors, pair by pair, and prints the
+// median of the per-pair CPU-time ratios with the targets.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/registration_model.h"
+#include "registration_generator.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+  std::string program;
+  std::string lettersFloor;
+  std::string readingFloor;
+  fs::path scratch = "/dev/shm";
+  int pairs = 7;
+  bool growth = true;
+};
+
+struct Usage {
+  double cpu = 0;  // user + system seconds
+  long maxRssKiB = 0;
+  std::string out;  // standard output
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Spawns argv in folder with no input, and waits for it.
+Usage spawn(std::vector<std::string> argv, const fs::path& folder, const fs::path& outFile) {
+  std::vector<char*> words;
+  words.reserve(argv.size() + 1);
+  for (std::string& word : argv) words.push_back(word.data());
+  words.push_back(nullptr);
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || chdir(folder.c_str()) != 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) {
+      _exit(127);
+    }
+    execv(words[0], words.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) < 0) throw std::runtime_error("wait4 failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(argv[0] + " failed");
+  }
+  Usage result;
+  result.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  result.maxRssKiB = usage.ru_maxrss;
+  result.out = readFile(outFile);
+  return result;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Gives the kernel time to finish freeing what the last removal of a
+// folder of letters left, so that it is not charged to the next run.
+void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+
+// A fresh folder below the scratch folder, removed on destruction.
+class WorkFolder {
+ public:
+  explicit WorkFolder(const fs::path& scratch) {
+    std::string pattern = (scratch / "conference-letters-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root = pattern;
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+  ~WorkFolder() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+  fs::path operator/(const char* name) const { return root / name; }
+
+ private:
+  fs::path root;
+};
+
+// A folder holding only participants.txt.
+fs::path freshRunFolder(const fs::path& folder, const fs::path& registration) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(registration, folder / "participants.txt");
+  return folder;
+}
+
+std::size_t filesIn(const fs::path& folder) {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+struct PairResult {
+  double ratio;
+  double program;
+  double floor;
+  long maxRssKiB;
+};
+
+PairResult summarise(const std::vector<double>& program, const std::vector<double>& floor,
+                     long maxRssKiB) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < program.size(); ++i) ratios.push_back(program[i] / floor[i]);
+  return {median(ratios), median(program), median(floor), maxRssKiB};
+}
+
+// The letters of participants as the program must write them, checked
+// against what it wrote in folder: the count, and every 97th letter's bytes.
+void checkLetters(const std::string& registration, const fs::path& folder) {
+  const model::Letters expected = model::letters(model::read(registration), false);
+  const std::size_t written = filesIn(folder) - 1;
+  if (written != expected.files.size()) {
+    throw std::runtime_error("wrote " + std::to_string(written) + " letters, expected " +
+                             std::to_string(expected.files.size()));
+  }
+  std::size_t index = 0;
+  for (const auto& [name, text] : expected.files) {
+    if (index++ % 97 == 0 && readFile(folder / name) != text) {
+      throw std::runtime_error("letter " + name + " differs from the expected bytes");
+    }
+  }
+}
+
+PairResult timeLetters(const Options& options, std::uint32_t participants, int pairs) {
+  WorkFolder work(options.scratch);
+  const std::string registration = bench::generateRegistration(participants, bench::Marks::kSome);
+  writeFile(work / "participants.txt", registration);
+  const fs::path reference = freshRunFolder(work / "reference", work / "participants.txt");
+  spawn({options.program}, reference, work / "out");
+  checkLetters(registration, reference);
+
+  std::vector<double> program(static_cast<std::size_t>(pairs));
+  std::vector<double> floor(static_cast<std::size_t>(pairs));
+  const auto timeProgram = [&](std::size_t pair) {
+    const fs::path run = freshRunFolder(work / "run", work / "participants.txt");
+    settle();
+    program[pair] = spawn({options.program}, run, work / "out").cpu;
+    fs::remove_all(run);
+  };
+  const auto timeFloor = [&](std::size_t pair) {
+    const fs::path target = work / "floor";
+    fs::create_directories(target);
+    settle();
+    floor[pair] = std::stod(
+        spawn({options.lettersFloor, reference.string(), target.string()}, target, work / "out")
+            .out);
+    fs::remove_all(target);
+  };
+  // Alternating which goes first cancels what one run leaves to the next.
+  for (std::size_t pair = 0; pair < program.size(); ++pair) {
+    if (pair % 2 == 0) {
+      timeProgram(pair);
+      timeFloor(pair);
+    } else {
+      timeFloor(pair);
+      timeProgram(pair);
+    }
+  }
+  return summarise(program, floor, 0);
+}
+
+PairResult timeReading(const Options& options, std::uint32_t participants, int pairs,
+                       bool printWc) {
+  WorkFolder work(options.scratch);
+  const std::string registration = bench::generateRegistration(participants, bench::Marks::kAll);
+  writeFile(work / "participants.txt", registration);
+  const fs::path run = freshRunFolder(work / "run", work / "participants.txt");
+  const std::string expectedOut = model::messages(model::read(registration));
+  std::vector<double> program;
+  std::vector<double> floor;
+  long maxRss = 0;
+  for (int pair = 0; pair < pairs; ++pair) {
+    settle();
+    const Usage usage = spawn({options.program}, run, work / "out");
+    if (usage.out != expectedOut || filesIn(run) != 1) {
+      throw std::runtime_error("the reading run did not give the expected messages only");
+    }
+    program.push_back(usage.cpu);
+    maxRss = std::max(maxRss, usage.maxRssKiB);
+    floor.push_back(
+        spawn({options.readingFloor, (run / "participants.txt").string()}, run, work / "out").cpu);
+  }
+  if (printWc) {
+    const Usage wc = spawn({"/usr/bin/wc", "-w", "participants.txt"}, run, work / "out");
+    std::printf("   wc -w on the same file: %.3f s (%s words, %.1f MiB)\n", wc.cpu,
+                wc.out.substr(0, wc.out.find(' ')).c_str(),
+                static_cast<double>(registration.size()) / (1024 * 1024));
+  }
+  return summarise(program, floor, maxRss);
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+// Free bytes in the scratch folder, which must hold a run's letters twice.
+double freeGiB(const fs::path& folder) {
+  struct statvfs info {};
+  if (statvfs(folder.c_str(), &info) != 0) return 0;
+  return static_cast<double>(info.f_bavail) * static_cast<double>(info.f_frsize) / (1 << 30);
+}
+
+Options parse(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    const auto value = [&](const char* flag) -> const char* {
+      const std::string prefix = std::string(flag) + "=";
+      return word.rfind(prefix, 0) == 0 ? argv[i] + prefix.size() : nullptr;
+    };
+    if (const char* v = value("--program")) {
+      options.program = v;
+    } else if (const char* v = value("--letters-floor")) {
+      options.lettersFloor = v;
+    } else if (const char* v = value("--reading-floor")) {
+      options.readingFloor = v;
+    } else if (const char* v = value("--scratch")) {
+      options.scratch = v;
+    } else if (const char* v = value("--pairs")) {
+      options.pairs = std::max(1, std::atoi(v));
+    } else if (word == "--no-growth") {
+      options.growth = false;
+    } else {
+      throw std::runtime_error("unknown argument: " + word);
+    }
+  }
+  if (options.program.empty() || options.lettersFloor.empty() || options.readingFloor.empty()) {
+    throw std::runtime_error(
+        "usage: bench_driver --program=P --letters-floor=F --reading-floor=F "
+        "[--scratch=DIR] [--pairs=N] [--no-growth]");
+  }
+  // The children start in other folders.
+  for (std::string* path : {&options.program, &options.lettersFloor, &options.readingFloor}) {
+    *path = fs::absolute(*path).string();
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const Options options = parse(argc, argv);
+    struct statfs info {};
+    const bool tmpfs = statfs(options.scratch.c_str(), &info) == 0 && info.f_type == 0x01021994;
+    std::printf("machine: %u cores; scratch %s (%s, %.1f GiB free); %d pairs per figure\n",
+                std::thread::hardware_concurrency(), options.scratch.c_str(),
+                tmpfs ? "tmpfs" : "NOT tmpfs", freeGiB(options.scratch), options.pairs);
+    bool allMet = true;
+
+    const PairResult letters = timeLetters(options, 50000, options.pairs);
+    allMet = allMet && letters.ratio <= 1.15;
+    std::printf(
+        "1. letters, 50,000 participants: program %.3f s, floor %.3f s, ratio %.3f "
+        "(target <= 1.15: %s)\n",
+        letters.program, letters.floor, letters.ratio, verdict(letters.ratio <= 1.15));
+
+    const PairResult reading = timeReading(options, 1000000, options.pairs, false);
+    allMet = allMet && reading.ratio <= 1.20;
+    std::printf(
+        "2. reading, 1,000,000 participants each marked: program %.3f s, floor %.3f s, "
+        "ratio %.3f (target <= 1.20: %s)\n",
+        reading.program, reading.floor, reading.ratio, verdict(reading.ratio <= 1.20));
+    timeReading(options, 1000000, 1, true);
+
+    const double rssMiB = static_cast<double>(reading.maxRssKiB) / 1024;
+    allMet = allMet && rssMiB <= 130;
+    std::printf("3. memory, peak resident of case 2: %.1f MiB (target <= 130 MiB: %s)\n", rssMiB,
+                verdict(rssMiB <= 130));
+
+    if (options.growth) {
+      std::printf("4. growth, CPU microseconds per participant (program / floor, ratio):\n");
+      for (const std::uint32_t n : {5000u, 50000u, 500000u}) {
+        // Letters of 500,000 participants take about 2 GiB of tmpfs pages
+        // twice over (the reference run and the timed one).
+        const double needGiB = static_cast<double>(n) * 2 * 4096 / (1 << 30) + 0.5;
+        if (freeGiB(options.scratch) < needGiB) {
+          std::printf("   letters %7u: skipped, %.1f GiB free, %.1f needed\n", n,
+                      freeGiB(options.scratch), needGiB);
+          continue;
+        }
+        const PairResult r = timeLetters(options, n, std::min(options.pairs, 3));
+        std::printf("   letters %8u: %.2f / %.2f, %.3f\n", n, r.program * 1e6 / n,
+                    r.floor * 1e6 / n, r.ratio);
+      }
+      for (const std::uint32_t n : {100000u, 1000000u, 10000000u}) {
+        const PairResult r = timeReading(options, n, std::min(options.pairs, 3), false);
+        std::printf("   reading %8u: %.3f / %.3f, %.3f, peak %.0f MiB\n", n, r.program * 1e6 / n,
+                    r.floor * 1e6 / n, r.ratio, static_cast<double>(r.maxRssKiB) / 1024);
+      }
+    }
+    std::printf("%s\n", allMet ? "all targets met" : "a target was MISSED");
+    return allMet ? 0 : 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_driver: %s\n", error.what());
+    return 2;
+  }
+}

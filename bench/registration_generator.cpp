@@ -1,0 +1,58 @@
+#include "registration_generator.h"
+
+namespace bench {
+
+namespace {
+
+class Random {
+ public:
+  std::uint32_t below(std::uint32_t bound) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::uint32_t>(state >> 33) % bound;
+  }
+
+ private:
+  std::uint64_t state = 20261222;
+};
+
+const char* const kFirstNames[] = {"Ann",  "Bob", "Cara",  "Dan",  "Eva", "Femi",  "Gita", "Hiro",
+                                   "Ines", "Jon", "Kemal", "Lena", "Mia", "Nikos", "Olu",  "Priya"};
+const char* const kTitles[] = {"Dr", "Prof", "Mr", "Ms", "Sir", "Dame"};
+
+// Letters then the index in base 26, so that every last name differs and
+// stays within 15 bytes.
+void appendLastName(Random& random, std::uint32_t index, std::string* text) {
+  static const char* const kStems[] = {"Lee", "Tan", "Diaz", "Wu", "Okafor", "Novak", "Berg"};
+  *text += kStems[random.below(7)];
+  do {
+    *text += static_cast<char>('a' + index % 26);
+    index /= 26;
+  } while (index != 0);
+}
+
+}  // namespace
+
+std::string generateRegistration(std::uint32_t count, Marks marks) {
+  Random random;
+  std::string text;
+  text.reserve(static_cast<std::size_t>(count) * 30);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    text += "A ";
+    text += kFirstNames[random.below(16)];
+    text += ' ';
+    appendLastName(random, i, &text);
+    if (random.below(3) == 0) {
+      text += " S ";
+      text += std::to_string(100000 + random.below(900000));
+    } else {
+      text += ' ';
+      text += kTitles[random.below(6)];
+    }
+    text += '\n';
+    if (marks == Marks::kAll || random.below(20) == 0) text += "S\n";
+    if (i % 10000 == 9999) text += "P\nx\n";
+  }
+  return text;
+}
+
+}  // namespace bench
