@@ -1,10 +1,7 @@
 // Times conference-letters against the floors, pair by pair, and prints the
 // median of the per-pair CPU-time ratios with the targets.
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/vfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/child_process.h"
 #include "e2e/registration_model.h"
 #include "registration_generator.h"
 
@@ -52,35 +50,11 @@ void writeFile(const fs::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Spawns argv in folder with no input, and waits for it.
-Usage spawn(std::vector<std::string> argv, const fs::path& folder, const fs::path& outFile) {
-  std::vector<char*> words;
-  words.reserve(argv.size() + 1);
-  for (std::string& word : argv) words.push_back(word.data());
-  words.push_back(nullptr);
-  const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || chdir(folder.c_str()) != 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) {
-      _exit(127);
-    }
-    execv(words[0], words.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) < 0) throw std::runtime_error("wait4 failed");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error(argv[0] + " failed");
-  }
-  Usage result;
-  result.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  result.maxRssKiB = usage.ru_maxrss;
-  result.out = readFile(outFile);
-  return result;
+// Runs argv in folder and waits for it; it must succeed.
+Usage spawn(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& outFile) {
+  const e2e::ChildUsage usage = e2e::runChild(argv, folder, outFile, "/dev/null");
+  if (usage.exitStatus != 0) throw std::runtime_error(argv[0] + " failed");
+  return {usage.cpuSeconds, usage.maxRssKiB, readFile(outFile)};
 }
 
 double median(std::vector<double> values) {

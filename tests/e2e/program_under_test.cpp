@@ -1,7 +1,5 @@
 #include "program_under_test.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+#include "child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -59,35 +59,13 @@ std::string ProgramUnderTest::withLineEnds(const std::string& text) const {
 }
 
 RunResult ProgramUnderTest::runIn(const fs::path& folder, const fs::path& captureDir) const {
-  const std::string outPath = (captureDir / "stdout").string();
-  const std::string errPath = (captureDir / "stderr").string();
-  std::vector<std::string> words;
-  if (!emulator.empty()) words.push_back(emulator);
-  words.push_back(program);
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    // Only async-signal-safe calls until exec.
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0 || dup2(in, 0) < 0 ||
-        dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-      _exit(127);
-    }
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-  }
+  std::vector<std::string> argv;
+  if (!emulator.empty()) argv.push_back(emulator);
+  argv.push_back(program);
+  const fs::path outPath = captureDir / "stdout";
+  const fs::path errPath = captureDir / "stderr";
   RunResult result;
-  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.exitStatus = runChild(argv, folder, outPath, errPath).exitStatus;
   result.out = readFile(outPath);
   result.err = readFile(errPath);
   return result;
