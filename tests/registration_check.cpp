@@ -65,9 +65,12 @@ std::string checkRegistration(const std::string& bytes) {
   ParticipantTable table(messages, errors);
   std::stringbuf countSource(bytes);
   std::stringbuf recordSource(bytes);
-  if (!table.countParticipants(countSource) || !table.readRecords(recordSource)) {
-    return "reading failed";
+  if (!table.countParticipants(countSource)) return "the count pass failed";
+  if (static_cast<std::uint64_t>(table.getSlotCount()) != expected.aTokens) {
+    return "counted " + std::to_string(table.getSlotCount()) + " A tokens, expected " +
+           std::to_string(expected.aTokens);
   }
+  if (!table.readRecords(recordSource)) return "the record pass failed";
   if (!errors.str().empty()) return "errors: " + errors.str();
   std::string lineFailure = checkMessageLines(messages.str(), expected.lineCount);
   if (!lineFailure.empty()) return lineFailure;

@@ -83,6 +83,49 @@ TEST(TokenReader, ReadsTokensAndLinesAcrossBlocks) {
   EXPECT_EQ(edges[2], (std::pair<std::string, std::uint64_t>("e", 2)));
 }
 
+struct CountCase {
+  const char* name;
+  std::string bytes;
+  std::uint64_t count;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
+class TokenReaderCount : public testing::TestWithParam<CountCase> {};
+
+TEST_P(TokenReaderCount, CountsTokensThatAreOneByte) {
+  std::stringbuf source(GetParam().bytes);
+  TokenReader reader(source);
+  EXPECT_EQ(reader.countTokensEqualTo('A'), GetParam().count);
+}
+
+// Places around the end of the reader's first block.
+std::string atBlockEnd(const std::string& head, const std::string& tail) {
+  return std::string(64 * 1024 - head.size(), ' ') + head + tail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TokenReaderCount,
+    testing::Values(CountCase{"Empty", "", 0}, CountCase{"Alone", "A", 1},
+                    CountCase{"AmongTokens", "A Ann Lee Dr\nA\tBob A\rS", 3},
+                    CountCase{"InsideTokens", "AA xA Ax aAa", 0},
+                    CountCase{"EveryWhiteSpace", " A\tA\nA\rA\vA\fA ", 6},
+                    CountCase{"AfterByteOrderMark",
+                              "\xEF\xBB\xBF"
+                              "A A",
+                              2},
+                    CountCase{"OnlyByteOrderMark", "\xEF\xBB\xBF", 0},
+                    CountCase{"GluedToByteOrderMarkElsewhere",
+                              "x \xEF\xBB\xBF"
+                              "A",
+                              0},
+                    CountCase{"LastOfBlockThenSpace", atBlockEnd(" A", " A"), 2},
+                    CountCase{"LastOfBlockThenToken", atBlockEnd(" A", "x"), 0},
+                    CountCase{"LastOfBlockThenEnd", atBlockEnd(" A", ""), 1},
+                    CountCase{"FirstOfBlockAfterSpace", atBlockEnd(" ", "A "), 1},
+                    CountCase{"FirstOfBlockAfterToken", atBlockEnd("x", "A "), 0}),
+    [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+
 struct NumberCase {
   const char* name;
   std::string bytes;

@@ -62,12 +62,10 @@ bool ParticipantTable::countParticipants() {
 }
 
 bool ParticipantTable::countParticipants(std::streambuf& source) {
-  slotCount = 0;
   TokenReader reader(source);
-  std::string_view token;
-  while (reader.nextToken(&token)) {
-    if (token == "A" && slotCount < kMaxSlots) ++slotCount;
-  }
+  const std::uint64_t count = reader.countTokensEqualTo('A');
+  slotCount =
+      count < static_cast<std::uint64_t>(kMaxSlots) ? static_cast<std::int32_t>(count) : kMaxSlots;
   return !reader.failed();
 }
 
@@ -110,17 +108,17 @@ bool ParticipantTable::readRecords(std::streambuf& source) {
     std::unique_ptr<Participant> participant;
     if (complete && kind == "S") {
       auto student = std::make_unique<Student>();
-      student->setFirstName(firstName);
-      student->setLastName(lastName);
+      student->setFirstName(std::move(firstName));
+      student->setLastName(std::move(lastName));
       std::int32_t number = -1;
       complete = reader.readNumber(&number);
       student->setStudentNumber(complete ? number : -1);
       participant = std::move(student);
     } else {
       auto academic = std::make_unique<Academic>();
-      academic->setFirstName(firstName);
-      academic->setLastName(lastName);
-      academic->setTitle(kind);
+      academic->setFirstName(std::move(firstName));
+      academic->setLastName(std::move(lastName));
+      academic->setTitle(std::move(kind));
       participant = std::move(academic);
     }
     if (!store(std::move(participant), &storedCount) || !complete) reportBadRecord(line);

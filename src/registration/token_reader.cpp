@@ -117,6 +117,36 @@ bool TokenReader::nextToken(std::string_view* token) {
   return true;
 }
 
+std::uint64_t TokenReader::countTokensEqualTo(char c) {
+  std::uint64_t count = 0;
+  bool spaceBefore = true;  // before the current block: the start, or white space
+  bool pending = false;     // a lone c ended the last block
+  while (refill()) {
+    const char* const begin = next;
+    next = end;
+    if (begin == end) continue;  // only a byte order mark
+    if (pending && isWhiteSpace(*begin)) ++count;
+    pending = false;
+    // Far fewer bytes equal c than there are tokens, so seek them directly.
+    const char* p = begin;
+    while (p != end) {
+      const auto* hit =
+          static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
+      if (hit == nullptr) break;
+      if (hit == begin ? spaceBefore : isWhiteSpace(hit[-1])) {
+        if (hit + 1 == end) {
+          pending = true;
+        } else if (isWhiteSpace(hit[1])) {
+          ++count;
+        }
+      }
+      p = hit + 1;
+    }
+    spaceBefore = isWhiteSpace(end[-1]);
+  }
+  return pending ? count + 1 : count;
+}
+
 bool TokenReader::readNumber(std::int32_t* value) {
   if (!skipWhiteSpace()) return false;
   bool negative = false;

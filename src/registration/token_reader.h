@@ -36,6 +36,10 @@ class TokenReader {
   // in whole.
   bool readNumber(std::int32_t* value);
 
+  // Reads the whole input and returns how many of its tokens are the single
+  // byte c. Only for a reader that has read nothing yet; counts no lines.
+  std::uint64_t countTokensEqualTo(char c);
+
   // The line, counting from 1, on which the token last returned by
   // nextToken() starts.
   std::uint64_t tokenLine() const { return tokenStartLine; }

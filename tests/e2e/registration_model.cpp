@@ -124,8 +124,12 @@ std::string letterText(const Person& p) {
 }  // namespace
 
 Reading read(const std::string& bytes) {
-  Scanner scan(bytes);
   Reading reading;
+  Scanner all(bytes);
+  while (const std::optional<std::string> token = all.token()) {
+    if (*token == "A") ++reading.aTokens;
+  }
+  Scanner scan(bytes);
   reading.lineCount = scan.lineCount();
   while (const std::optional<std::string> tag = scan.token()) {
     const std::uint64_t line = scan.tokenLine();

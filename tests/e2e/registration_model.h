@@ -24,6 +24,7 @@ struct Reading {
   std::vector<Person> people;           // one per A record, in order
   std::vector<std::uint64_t> badLines;  // one per "Error line #" message, in order
   std::uint64_t lineCount = 1;          // line ends in the file, plus one
+  std::uint64_t aTokens = 0;            // tokens equal to "A", wherever they stand
 };
 
 // Reads bytes as the program must.
