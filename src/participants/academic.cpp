@@ -24,8 +24,8 @@ void Academic::writeLetter() const {
         ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
         "our conference. I wish\nto kindly remind you the outstanding fee of $100.\n\n");
     letter.write(text);
-    text.assign(LetterFile::kClosingLine).append("\n");
-    letter.write(text);
+    static const std::string closing = std::string(LetterFile::kClosingLine) + "\n";
+    letter.write(closing);
   }
   letter.close();
 }

@@ -53,7 +53,9 @@ constexpr RefusedTable kRefused;
 LetterFile::LetterFile(const std::string& firstName, const std::string& lastName)
     : name(composeName(firstName, lastName)) {
   if (!isAllowedName(name)) return;
-  file.pubsetbuf(nullptr, 0);
+  // Kept across letters, so that opening one allocates no buffer.
+  static char buffer[4096];
+  file.pubsetbuf(buffer, sizeof buffer);
   const std::ios::openmode mode = std::ios::out | std::ios::trunc;
 #ifdef _WIN32
   // Through the ANSI code page a UTF-8 name would come out garbled; other

@@ -10,9 +10,9 @@ namespace conference {
 // One letter file in the current directory, named first name "." last name
 // ".txt", created (or emptied) at construction and open until close(). A
 // name that could leave the directory or name something else is never
-// opened. Unbuffered: each write() reaches the file at once, so that the
-// letter's flush points are the writes themselves. One letter is written at
-// a time: the name is composed into a buffer that every letter reuses.
+// opened. Each write() reaches the file at once, so that the letter's flush
+// points are the writes themselves. One letter is written at a time: its
+// name and its file buffer are storage that every letter reuses.
 class LetterFile {
  public:
   LetterFile(const std::string& firstName, const std::string& lastName);
