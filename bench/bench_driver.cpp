@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -30,7 +31,7 @@ struct Options {
   std::string lettersFloor;
   std::string readingFloor;
   fs::path scratch = "/dev/shm";
-  int pairs = 7;
+  int pairs = 15;
   bool growth = true;
 };
 
@@ -51,10 +52,33 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 }
 
 // Runs argv in folder and waits for it; it must succeed.
+// This driver, started afresh to launch one measured run.
+std::string launcherPath;
+
+// Runs argv in folder and waits for it; it must succeed. A child inherits
+// the peak memory of the process it was forked from, so the run is started
+// by a fresh, small launcher process, which reports what it cost.
 Usage spawn(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& outFile) {
-  const e2e::ChildUsage usage = e2e::runChild(argv, folder, outFile, "/dev/null");
-  if (usage.exitStatus != 0) throw std::runtime_error(argv[0] + " failed");
-  return {usage.cpuSeconds, usage.maxRssKiB, readFile(outFile)};
+  std::vector<std::string> launch = {launcherPath, "--launch", folder.string(), outFile.string()};
+  launch.insert(launch.end(), argv.begin(), argv.end());
+  const fs::path report = outFile.string() + ".usage";
+  if (e2e::runChild(launch, folder, report, "/dev/null").exitStatus != 0) {
+    throw std::runtime_error(argv[0] + " failed");
+  }
+  Usage usage;
+  std::istringstream(readFile(report)) >> usage.cpu >> usage.maxRssKiB;
+  usage.out = readFile(outFile);
+  return usage;
+}
+
+// The launcher: runs the command after FOLDER and OUT, and prints its CPU
+// seconds and peak resident KiB. Fails when the command fails.
+int launch(int argc, char** argv) {
+  if (argc < 5) return 2;
+  const std::vector<std::string> command(argv + 4, argv + argc);
+  const e2e::ChildUsage usage = e2e::runChild(command, argv[2], argv[3], "/dev/null");
+  std::printf("%.6f %ld\n", usage.cpuSeconds, usage.maxRssKiB);
+  return usage.exitStatus == 0 ? 0 : 1;
 }
 
 double median(std::vector<double> values) {
@@ -248,6 +272,8 @@ Options parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
+    if (argc > 1 && std::string(argv[1]) == "--launch") return launch(argc, argv);
+    launcherPath = fs::canonical("/proc/self/exe").string();
     const Options options = parse(argc, argv);
     struct statfs info {};
     const bool tmpfs = statfs(options.scratch.c_str(), &info) == 0 && info.f_type == 0x01021994;
@@ -287,12 +313,13 @@ int main(int argc, char** argv) {
                       freeGiB(options.scratch), needGiB);
           continue;
         }
-        const PairResult r = timeLetters(options, n, std::min(options.pairs, 3));
+        const PairResult r = timeLetters(options, n, std::min(options.pairs, n > 50000 ? 3 : 7));
         std::printf("   letters %8u: %.2f / %.2f, %.3f\n", n, r.program * 1e6 / n,
                     r.floor * 1e6 / n, r.ratio);
       }
       for (const std::uint32_t n : {100000u, 1000000u, 10000000u}) {
-        const PairResult r = timeReading(options, n, std::min(options.pairs, 3), false);
+        const PairResult r =
+            timeReading(options, n, std::min(options.pairs, n > 1000000 ? 3 : 7), false);
         std::printf("   reading %8u: %.3f / %.3f, %.3f, peak %.0f MiB\n", n, r.program * 1e6 / n,
                     r.floor * 1e6 / n, r.ratio, static_cast<double>(r.maxRssKiB) / 1024);
       }

@@ -1,8 +1,8 @@
 // The least that this design's reading can cost: reads FILE twice with bare
-// read into a 64 KiB buffer, counting tokens, and on the second reading
-// builds one heap participant per A record with the program's layout (a
-// virtual base, std::string fields), then releases them. Prints the number
-// of tokens and of participants.
+// read into a 64 KiB buffer, counting tokens on the first reading, and on the
+// second building one heap participant per A record with the program's
+// layout (a virtual base, std::string fields), then releases them. Prints
+// the number of tokens and of participants.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -27,38 +28,51 @@ struct Student final : Person {
   std::int32_t studentNumber = -1;
 };
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool spaceTable[256];
 
-// Calls onToken for every token of the file, in order.
-template <typename OnToken>
-bool forEachToken(const char* path, OnToken onToken) {
-  const int fd = open(path, O_RDONLY);
-  if (fd < 0) return false;
-  std::vector<char> buffer(64 * 1024);
-  std::string token;
+bool isSpace(char c) { return spaceTable[static_cast<unsigned char>(c)]; }
+
+constexpr std::size_t kBlock = 64 * 1024;
+
+std::size_t countTokens(int fd, char* buffer) {
+  std::size_t tokens = 0;
   bool inToken = false;
-  for (;;) {
-    const ssize_t got = read(fd, buffer.data(), buffer.size());
-    if (got <= 0) break;
-    const char* p = buffer.data();
-    const char* const end = p + got;
-    while (p != end) {
-      if (isSpace(*p)) {
-        if (inToken) onToken(token);
-        inToken = false;
-        ++p;
-        continue;
-      }
-      const char* const start = p;
-      while (p != end && !isSpace(*p)) ++p;
-      if (!inToken) token.clear();
-      token.append(start, p);
-      inToken = true;
+  for (ssize_t got; (got = read(fd, buffer, kBlock)) > 0;) {
+    for (ssize_t i = 0; i < got; ++i) {
+      const bool space = isSpace(buffer[i]);
+      tokens += (!space && !inToken) ? 1 : 0;
+      inToken = !space;
     }
   }
-  if (inToken) onToken(token);
-  close(fd);
-  return true;
+  return tokens;
+}
+
+// Calls onToken with a view of every token, in order; a token split by a
+// block boundary is gathered first.
+template <typename OnToken>
+void forEachToken(int fd, char* buffer, OnToken onToken) {
+  std::string carry;
+  for (ssize_t got; (got = read(fd, buffer, kBlock)) > 0;) {
+    const char* p = buffer;
+    const char* const end = buffer + got;
+    while (p != end) {
+      const char* const start = p;
+      while (p != end && !isSpace(*p)) ++p;
+      if (p == end) {
+        carry.append(start, p);
+        break;
+      }
+      if (!carry.empty()) {
+        carry.append(start, p);
+        onToken(std::string_view(carry));
+        carry.clear();
+      } else if (p != start) {
+        onToken(std::string_view(start, static_cast<std::size_t>(p - start)));
+      }
+      while (p != end && isSpace(*p)) ++p;
+    }
+  }
+  if (!carry.empty()) onToken(std::string_view(carry));
 }
 
 }  // namespace
@@ -68,44 +82,50 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: reading_floor FILE\n");
     return 2;
   }
-  std::size_t tokens = 0;
-  std::size_t tags = 0;
-  if (!forEachToken(argv[1], [&](const std::string& token) {
-        ++tokens;
-        if (token == "A") ++tags;
-      })) {
-    return 1;
-  }
+  for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'})
+    spaceTable[static_cast<unsigned char>(c)] = true;
+  std::vector<char> buffer(kBlock);
+  int fd = open(argv[1], O_RDONLY);
+  if (fd < 0) return 1;
+  const std::size_t tokens = countTokens(fd, buffer.data());
+  close(fd);
+
   std::vector<std::unique_ptr<Person>> people;
-  people.reserve(tags);
-  // Fields of the record being read: 0 is the tag, 1 to 3 the names and kind,
-  // 4 a student's number.
+  people.reserve(tokens / 4);
+  // The field of the record that the next token fills: 0 the tag, 1 to 3 the
+  // names and kind, 4 a student's number.
   int field = 0;
   std::string first;
   std::string last;
-  forEachToken(argv[1], [&](const std::string& token) {
+  fd = open(argv[1], O_RDONLY);
+  if (fd < 0) return 1;
+  forEachToken(fd, buffer.data(), [&](std::string_view token) {
     switch (field) {
       case 0:
-        if (token == "A") field = 1;
-        if (token == "S" && !people.empty()) people.back()->skipLetter = true;
+        if (token == "A") {
+          field = 1;
+        } else if (token == "S" && !people.empty()) {
+          people.back()->skipLetter = true;
+        }
         return;
       case 1:
-        first = token;
+        first.assign(token);
         field = 2;
         return;
       case 2:
-        last = token;
+        last.assign(token);
         field = 3;
         return;
       case 3:
         if (token == "S") {
           field = 4;
           return;
-        } else {
+        }
+        {
           auto academic = std::make_unique<Academic>();
           academic->firstName = first;
           academic->lastName = last;
-          academic->title = token;
+          academic->title.assign(token);
           people.push_back(std::move(academic));
         }
         field = 0;
@@ -114,12 +134,15 @@ int main(int argc, char** argv) {
         auto student = std::make_unique<Student>();
         student->firstName = first;
         student->lastName = last;
-        student->studentNumber = static_cast<std::int32_t>(std::stol(token));
+        std::int32_t number = 0;
+        for (const char c : token) number = number * 10 + (c - '0');
+        student->studentNumber = number;
         people.push_back(std::move(student));
         field = 0;
       }
     }
   });
+  close(fd);
   const std::size_t count = people.size();
   people.clear();
   std::printf("%zu %zu\n", tokens, count);
