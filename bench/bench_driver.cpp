@@ -59,10 +59,10 @@ std::string launcherPath;
 // the peak memory of the process it was forked from, so the run is started
 // by a fresh, small launcher process, which reports what it cost.
 Usage spawn(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& outFile) {
-  std::vector<std::string> launch = {launcherPath, "--launch", folder.string(), outFile.string()};
-  launch.insert(launch.end(), argv.begin(), argv.end());
+  std::vector<std::string> launcher = {launcherPath, "--launch", folder.string(), outFile.string()};
+  launcher.insert(launcher.end(), argv.begin(), argv.end());
   const fs::path report = outFile.string() + ".usage";
-  if (e2e::runChild(launch, folder, report, "/dev/null").exitStatus != 0) {
+  if (e2e::runChild(launcher, folder, report, "/dev/null").exitStatus != 0) {
     throw std::runtime_error(argv[0] + " failed");
   }
   Usage usage;

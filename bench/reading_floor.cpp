@@ -32,7 +32,7 @@ bool spaceTable[256];
 
 bool isSpace(char c) { return spaceTable[static_cast<unsigned char>(c)]; }
 
-constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::size_t kBlock = std::size_t{64} * 1024;
 
 std::size_t countTokens(int fd, char* buffer) {
   std::size_t tokens = 0;

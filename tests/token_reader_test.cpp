@@ -14,6 +14,9 @@ namespace {
 
 using Tokens = std::vector<std::pair<std::string, std::uint64_t>>;
 
+// The size of the blocks the reader reads, for cases at their edges.
+constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
+
 Tokens readAll(const std::string& bytes) {
   std::stringbuf source(bytes);
   TokenReader reader(source);
@@ -75,8 +78,8 @@ TEST(TokenReader, ReadsTokensAndLinesAcrossBlocks) {
   EXPECT_EQ(tokens[1], (std::pair<std::string, std::uint64_t>("B", 70001)));
 
   // A token that fills a block exactly, and one that starts a block.
-  const std::string blockToken(64 * 1024, 'y');
-  const Tokens edges = readAll(blockToken + "\n" + std::string(64 * 1024 - 2, ' ') + "Cd e");
+  const std::string blockToken(kBlockSize, 'y');
+  const Tokens edges = readAll(blockToken + "\n" + std::string(kBlockSize - 2, ' ') + "Cd e");
   ASSERT_EQ(edges.size(), 3u);
   EXPECT_EQ(edges[0].first, blockToken);
   EXPECT_EQ(edges[1], (std::pair<std::string, std::uint64_t>("Cd", 2)));
@@ -101,7 +104,7 @@ TEST_P(TokenReaderCount, CountsTokensThatAreOneByte) {
 
 // Places around the end of the reader's first block.
 std::string atBlockEnd(const std::string& head, const std::string& tail) {
-  return std::string(64 * 1024 - head.size(), ' ') + head + tail;
+  return std::string(kBlockSize - head.size(), ' ') + head + tail;
 }
 
 INSTANTIATE_TEST_SUITE_P(

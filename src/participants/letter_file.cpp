@@ -56,17 +56,19 @@ LetterFile::LetterFile(const std::string& firstName, const std::string& lastName
   // Kept across letters, so that opening one allocates no buffer.
   static char buffer[4096];
   file.pubsetbuf(buffer, sizeof buffer);
+  // A file that does not open stays closed, and close() reports it.
   const std::ios::openmode mode = std::ios::out | std::ios::trunc;
 #ifdef _WIN32
   // Through the ANSI code page a UTF-8 name would come out garbled; other
   // bytes go through as they are.
   std::u16string wide;
   if (utf8ToUtf16(name, &wide)) {
-    file.open(std::filesystem::path(std::wstring(wide.begin(), wide.end())), mode);
+    static_cast<void>(
+        file.open(std::filesystem::path(std::wstring(wide.begin(), wide.end())), mode));
     return;
   }
 #endif
-  file.open(name, mode);
+  static_cast<void>(file.open(name, mode));
 }
 
 LetterFile::~LetterFile() { close(); }
