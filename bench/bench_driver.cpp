@@ -274,6 +274,7 @@ int main(int argc, char** argv) {
   try {
     if (argc > 1 && std::string(argv[1]) == "--launch") return launch(argc, argv);
     launcherPath = fs::canonical("/proc/self/exe").string();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
     const Options options = parse(argc, argv);
     struct statfs info {};
     const bool tmpfs = statfs(options.scratch.c_str(), &info) == 0 && info.f_type == 0x01021994;

@@ -36,7 +36,13 @@ bool openRegistration(std::ifstream* file) {
 ParticipantTable::ParticipantTable(std::ostream& messages, std::ostream& errors)
     : messages(messages), errors(errors) {}
 
-ParticipantTable::~ParticipantTable() = default;
+ParticipantTable::~ParticipantTable() {
+  if (participants == nullptr) return;
+  // In slot order, as the participants were stored; then the array goes.
+  for (std::int32_t slot = 0; slot < slotCount; ++slot) {
+    participants[static_cast<std::size_t>(slot)].reset();
+  }
+}
 
 void ParticipantTable::loadParticipants() {
   if (!countParticipants()) {
@@ -53,6 +59,7 @@ void ParticipantTable::loadParticipants() {
 }
 
 bool ParticipantTable::countParticipants() {
+  participants.reset();
   slotCount = 0;
   std::ifstream file;
   if (!openRegistration(&file)) return false;
@@ -62,6 +69,8 @@ bool ParticipantTable::countParticipants() {
 }
 
 bool ParticipantTable::countParticipants(std::streambuf& source) {
+  // A new count starts a new table: the slots always number slotCount.
+  participants.reset();
   TokenReader reader(source);
   const std::uint64_t count = reader.countTokensEqualTo('A');
   slotCount =
@@ -127,6 +136,7 @@ bool ParticipantTable::readRecords(std::streambuf& source) {
 }
 
 void ParticipantTable::writeLetters() const {
+  if (participants == nullptr) return;
   for (std::int32_t slot = 0; slot < slotCount; ++slot) {
     const Participant* const participant = getParticipant(slot);
     if (participant != nullptr && !participant->getSkipLetter()) participant->writeLetter();

@@ -27,11 +27,13 @@ class ParticipantTable {
   // regular file or cannot be read, reports that once and does nothing else.
   void loadParticipants();
 
-  // Sets slotCount to the number of "A" tokens in "participants.txt".
-  // Returns false, with slotCount 0, when the file cannot be read.
+  // Empties the table and sets slotCount to the number of "A" tokens in
+  // "participants.txt". Returns false, with slotCount 0, when the file
+  // cannot be read.
   bool countParticipants();
 
-  // The count pass on source. Returns false when reading it failed.
+  // The count pass on source, from its start. Returns false when reading it
+  // failed.
   bool countParticipants(std::streambuf& source);
 
   // The record pass on source, from its start: replaces the table's contents
@@ -46,8 +48,8 @@ class ParticipantTable {
 
   std::int32_t getSlotCount() const { return slotCount; }
 
-  // The participant in slot, or nullptr when the slot is empty. Requires
-  // 0 <= slot < getSlotCount(); the table keeps ownership.
+  // The participant in slot, or nullptr when the slot is empty. Requires a
+  // record pass and 0 <= slot < getSlotCount(); the table keeps ownership.
   const Participant* getParticipant(std::int32_t slot) const;
 
  private:
