@@ -58,11 +58,11 @@ std::string checkMessageLines(const std::string& messages, std::uint64_t lineCou
 
 }  // namespace
 
-std::string checkRegistration(const std::string& bytes) {
+std::string checkRegistration(const std::string& bytes, std::size_t blockSize) {
   const model::Reading expected = model::read(bytes);
   std::ostringstream messages;
   std::ostringstream errors;
-  ParticipantTable table(messages, errors);
+  ParticipantTable table(messages, errors, blockSize);
   std::stringbuf countSource(bytes);
   std::stringbuf recordSource(bytes);
   if (!table.countParticipants(countSource)) return "the count pass failed";

@@ -15,7 +15,7 @@ namespace {
 using Tokens = std::vector<std::pair<std::string, std::uint64_t>>;
 
 // The size of the blocks the reader reads, for cases at their edges.
-constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
+constexpr std::size_t kBlockSize = TokenReader::kDefaultBlockSize;
 
 Tokens readAll(const std::string& bytes) {
   std::stringbuf source(bytes);

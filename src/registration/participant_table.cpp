@@ -11,7 +11,6 @@
 
 #include "participants/academic.h"
 #include "participants/student.h"
-#include "registration/token_reader.h"
 
 namespace conference {
 
@@ -33,8 +32,9 @@ bool openRegistration(std::ifstream* file) {
 
 }  // namespace
 
-ParticipantTable::ParticipantTable(std::ostream& messages, std::ostream& errors)
-    : messages(messages), errors(errors) {}
+ParticipantTable::ParticipantTable(std::ostream& messages, std::ostream& errors,
+                                   std::size_t readBlockSize)
+    : messages(messages), errors(errors), readBlockSize(readBlockSize) {}
 
 ParticipantTable::~ParticipantTable() {
   if (participants == nullptr) return;
@@ -71,7 +71,7 @@ bool ParticipantTable::countParticipants() {
 bool ParticipantTable::countParticipants(std::streambuf& source) {
   // A new count starts a new table: the slots always number slotCount.
   participants.reset();
-  TokenReader reader(source);
+  TokenReader reader(source, readBlockSize);
   const std::uint64_t count = reader.countTokensEqualTo('A');
   slotCount =
       count < static_cast<std::uint64_t>(kMaxSlots) ? static_cast<std::int32_t>(count) : kMaxSlots;
@@ -82,7 +82,7 @@ bool ParticipantTable::readRecords(std::streambuf& source) {
   participants =
       std::make_unique<std::unique_ptr<Participant>[]>(static_cast<std::size_t>(slotCount));
   std::int32_t storedCount = 0;
-  TokenReader reader(source);
+  TokenReader reader(source, readBlockSize);
   std::string_view tag;
   std::string_view token;
   std::string firstName;

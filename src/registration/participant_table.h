@@ -1,12 +1,14 @@
 #ifndef CONFERENCE_LETTERS_REGISTRATION_PARTICIPANT_TABLE_H_
 #define CONFERENCE_LETTERS_REGISTRATION_PARTICIPANT_TABLE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <streambuf>
 
 #include "participants/participant.h"
+#include "registration/token_reader.h"
 
 namespace conference {
 
@@ -16,8 +18,10 @@ namespace conference {
 class ParticipantTable {
  public:
   // Bad records are reported on messages, an unreadable registration file on
-  // errors; both must outlive the table.
-  ParticipantTable(std::ostream& messages, std::ostream& errors);
+  // errors; both must outlive the table. The file is read in blocks of
+  // readBlockSize bytes.
+  ParticipantTable(std::ostream& messages, std::ostream& errors,
+                   std::size_t readBlockSize = TokenReader::kDefaultBlockSize);
   ParticipantTable(const ParticipantTable&) = delete;
   ParticipantTable& operator=(const ParticipantTable&) = delete;
   ~ParticipantTable();
@@ -61,6 +65,7 @@ class ParticipantTable {
 
   std::ostream& messages;
   std::ostream& errors;
+  const std::size_t readBlockSize;
   std::unique_ptr<std::unique_ptr<Participant>[]> participants;
   std::int32_t slotCount = 0;
 };

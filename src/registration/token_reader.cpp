@@ -1,5 +1,6 @@
 #include "registration/token_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ios>
 
@@ -23,8 +24,10 @@ constexpr std::size_t kByteOrderMarkSize = sizeof kByteOrderMark - 1;
 
 }  // namespace
 
-TokenReader::TokenReader(std::streambuf& source)
-    : source(source), block(std::make_unique<char[]>(kBlockSize)) {}
+TokenReader::TokenReader(std::streambuf& source, std::size_t blockSize)
+    : source(source),
+      blockSize(std::max(blockSize, kMinBlockSize)),
+      block(std::make_unique<char[]>(this->blockSize)) {}
 
 TokenReader::~TokenReader() = default;
 
@@ -34,7 +37,7 @@ bool TokenReader::refill() {
   // A file stream's buffer throws when the read itself fails (a directory,
   // a device error); that must end the input, not the program.
   try {
-    got = source.sgetn(block.get(), static_cast<std::streamsize>(kBlockSize));
+    got = source.sgetn(block.get(), static_cast<std::streamsize>(blockSize));
   } catch (...) {
     readFailed = true;
     got = 0;

@@ -17,8 +17,14 @@ namespace conference {
 // failed read ends the input and is remembered in failed().
 class TokenReader {
  public:
-  // Reads from source, which must outlive the reader.
-  explicit TokenReader(std::streambuf& source);
+  static constexpr std::size_t kDefaultBlockSize = std::size_t{64} * 1024;
+  // The least block size: a byte order mark must fit in the first block.
+  static constexpr std::size_t kMinBlockSize = 3;
+
+  // Reads from source, which must outlive the reader, in blocks of
+  // blockSize bytes (at least kMinBlockSize; tests use small ones to reach
+  // the block boundaries).
+  explicit TokenReader(std::streambuf& source, std::size_t blockSize = kDefaultBlockSize);
   TokenReader(const TokenReader&) = delete;
   TokenReader& operator=(const TokenReader&) = delete;
   ~TokenReader();
@@ -48,8 +54,6 @@ class TokenReader {
   bool failed() const { return readFailed; }
 
  private:
-  static constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
-
   // Makes the next block current. Returns false at the end of the input.
   bool refill();
   // Skips white space, counting line ends. Returns false at the end of the
@@ -59,6 +63,7 @@ class TokenReader {
   const char* tokenEnd(const char* p) const;
 
   std::streambuf& source;
+  const std::size_t blockSize;
   const std::unique_ptr<char[]> block;
   // Holds a token that runs over a block boundary.
   std::string spill;
