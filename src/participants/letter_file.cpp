@@ -26,10 +26,6 @@ bool isReservedDeviceName(std::string_view name) {
 }
 #endif
 
-}  // namespace
-
-namespace {
-
 // Kept across letters, so that naming one allocates nothing once warm.
 const std::string& composeName(const std::string& firstName, const std::string& lastName) {
   static std::string name;
