@@ -2,16 +2,12 @@
 // median of the per-pair CPU-time ratios with the targets.
 #include <sys/statvfs.h>
 #include <sys/vfs.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -19,6 +15,7 @@
 #include <vector>
 
 #include "e2e/child_process.h"
+#include "e2e/file_helpers.h"
 #include "e2e/registration_model.h"
 #include "registration_generator.h"
 
@@ -41,17 +38,6 @@ struct Usage {
   std::string out;  // standard output
 };
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Runs argv in folder and waits for it; it must succeed.
 // This driver, started afresh to launch one measured run.
 std::string launcherPath;
 
@@ -66,8 +52,8 @@ Usage spawn(const std::vector<std::string>& argv, const fs::path& folder, const 
     throw std::runtime_error(argv[0] + " failed");
   }
   Usage usage;
-  std::istringstream(readFile(report)) >> usage.cpu >> usage.maxRssKiB;
-  usage.out = readFile(outFile);
+  std::istringstream(e2e::readFile(report)) >> usage.cpu >> usage.maxRssKiB;
+  usage.out = e2e::readFile(outFile);
   return usage;
 }
 
@@ -91,37 +77,12 @@ double median(std::vector<double> values) {
 // folder of letters left, so that it is not charged to the next run.
 void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
 
-// A fresh folder below the scratch folder, removed on destruction.
-class WorkFolder {
- public:
-  explicit WorkFolder(const fs::path& scratch) {
-    std::string pattern = (scratch / "conference-letters-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root = pattern;
-  }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-  ~WorkFolder() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  fs::path operator/(const char* name) const { return root / name; }
-
- private:
-  fs::path root;
-};
-
 // A folder holding only participants.txt.
 fs::path freshRunFolder(const fs::path& folder, const fs::path& registration) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   fs::copy_file(registration, folder / "participants.txt");
   return folder;
-}
-
-std::size_t filesIn(const fs::path& folder) {
-  return static_cast<std::size_t>(
-      std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
 struct PairResult {
@@ -142,23 +103,23 @@ PairResult summarise(const std::vector<double>& program, const std::vector<doubl
 // against what it wrote in folder: the count, and every 97th letter's bytes.
 void checkLetters(const std::string& registration, const fs::path& folder) {
   const model::Letters expected = model::letters(model::read(registration), false);
-  const std::size_t written = filesIn(folder) - 1;
+  const std::size_t written = e2e::listFolder(folder).size() - 1;
   if (written != expected.files.size()) {
     throw std::runtime_error("wrote " + std::to_string(written) + " letters, expected " +
                              std::to_string(expected.files.size()));
   }
   std::size_t index = 0;
   for (const auto& [name, text] : expected.files) {
-    if (index++ % 97 == 0 && readFile(folder / name) != text) {
+    if (index++ % 97 == 0 && e2e::readFile(folder / name) != text) {
       throw std::runtime_error("letter " + name + " differs from the expected bytes");
     }
   }
 }
 
 PairResult timeLetters(const Options& options, std::uint32_t participants, int pairs) {
-  WorkFolder work(options.scratch);
+  const e2e::TemporaryFolder work(options.scratch, "conference-letters-bench");
   const std::string registration = bench::generateRegistration(participants, bench::Marks::kSome);
-  writeFile(work / "participants.txt", registration);
+  e2e::writeFile(work / "participants.txt", registration);
   const fs::path reference = freshRunFolder(work / "reference", work / "participants.txt");
   spawn({options.program}, reference, work / "out");
   checkLetters(registration, reference);
@@ -195,9 +156,9 @@ PairResult timeLetters(const Options& options, std::uint32_t participants, int p
 
 PairResult timeReading(const Options& options, std::uint32_t participants, int pairs,
                        bool printWc) {
-  WorkFolder work(options.scratch);
+  const e2e::TemporaryFolder work(options.scratch, "conference-letters-bench");
   const std::string registration = bench::generateRegistration(participants, bench::Marks::kAll);
-  writeFile(work / "participants.txt", registration);
+  e2e::writeFile(work / "participants.txt", registration);
   const fs::path run = freshRunFolder(work / "run", work / "participants.txt");
   const std::string expectedOut = model::messages(model::read(registration));
   std::vector<double> program;
@@ -206,7 +167,7 @@ PairResult timeReading(const Options& options, std::uint32_t participants, int p
   for (int pair = 0; pair < pairs; ++pair) {
     settle();
     const Usage usage = spawn({options.program}, run, work / "out");
-    if (usage.out != expectedOut || filesIn(run) != 1) {
+    if (usage.out != expectedOut || e2e::listFolder(run).size() != 1) {
       throw std::runtime_error("the reading run did not give the expected messages only");
     }
     program.push_back(usage.cpu);

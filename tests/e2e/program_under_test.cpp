@@ -1,13 +1,6 @@
 #include "program_under_test.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -71,54 +64,13 @@ RunResult ProgramUnderTest::runIn(const fs::path& folder, const fs::path& captur
   return result;
 }
 
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (fs::temp_directory_path() / "conference-letters-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root = pattern;
-  boxDir = root / "box";
-  runDir = boxDir / "run";
-  captureDir = root / "capture";
+ScratchFolder::ScratchFolder()
+    : root(fs::temp_directory_path(), "conference-letters-e2e"),
+      boxDir(root / "box"),
+      runDir(boxDir / "run"),
+      captureDir(root / "capture") {
   fs::create_directories(runDir);
   fs::create_directories(captureDir);
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
-}
-
-std::map<std::string, std::string> listTree(const fs::path& folder) {
-  std::map<std::string, std::string> entries;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string relative = entry.path().lexically_relative(folder).generic_string();
-    if (entry.is_symlink()) {
-      entries[relative] = "<link>";
-    } else if (entry.is_directory()) {
-      entries[relative] = "<dir>";
-    } else {
-      entries[relative] = readFile(entry.path());
-    }
-  }
-  return entries;
-}
-
-std::vector<std::string> listFolder(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace e2e

@@ -2,10 +2,9 @@
 #define CONFERENCE_LETTERS_TESTS_E2E_PROGRAM_UNDER_TEST_H_
 
 #include <filesystem>
-#include <map>
-#include <optional>
 #include <string>
-#include <vector>
+
+#include "file_helpers.h"
 
 namespace e2e {
 
@@ -57,31 +56,17 @@ class ProgramUnderTest {
 class ScratchFolder {
  public:
   ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  ~ScratchFolder();
 
   const std::filesystem::path& run() const { return runDir; }
   const std::filesystem::path& box() const { return boxDir; }
   const std::filesystem::path& capture() const { return captureDir; }
 
  private:
-  std::filesystem::path root;
-  std::filesystem::path boxDir;
-  std::filesystem::path runDir;
-  std::filesystem::path captureDir;
+  const TemporaryFolder root;
+  const std::filesystem::path boxDir;
+  const std::filesystem::path runDir;
+  const std::filesystem::path captureDir;
 };
-
-// Every entry below folder, by path relative to it ('/'-separated), without
-// following symbolic links: the bytes of each regular file, "<dir>" for a
-// directory, "<link>" for a symbolic link.
-std::map<std::string, std::string> listTree(const std::filesystem::path& folder);
-
-// The names in folder itself, sorted.
-std::vector<std::string> listFolder(const std::filesystem::path& folder);
-
-std::string readFile(const std::filesystem::path& path);
-void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace e2e
 
