@@ -59,11 +59,9 @@ void ParticipantTable::loadParticipants() {
 }
 
 bool ParticipantTable::countParticipants() {
-  participants.reset();
-  slotCount = 0;
   std::ifstream file;
-  if (!openRegistration(&file)) return false;
-  if (countParticipants(*file.rdbuf())) return true;
+  if (openRegistration(&file) && countParticipants(*file.rdbuf())) return true;
+  participants.reset();
   slotCount = 0;
   return false;
 }
