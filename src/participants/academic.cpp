@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "participants/letter_file.h"
+#include "participants/text_joiner.h"
 
 namespace conference {
 
@@ -17,13 +18,11 @@ void Academic::writeLetter() const {
   LetterFile letter(first, last);
   if (letter.good()) {
     // Kept across letters, so that composing one allocates nothing once warm.
-    static std::string text;
-    text.assign("To: ").append(title).append(" ").append(first).append(" ").append(last);
-    text.append(",\nDear ").append(title).append(" ").append(last);
-    text.append(
+    static TextJoiner text;
+    letter.write(text.join(
+        "To: ", title, " ", first, " ", last, ",\nDear ", title, " ", last,
         ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
-        "our conference. I wish\nto kindly remind you the outstanding fee of $100.\n\n");
-    letter.write(text);
+        "our conference. I wish\nto kindly remind you the outstanding fee of $100.\n\n"));
     static const std::string closing = std::string(LetterFile::kClosingLine) + "\n";
     letter.write(closing);
   }

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "participants/text_joiner.h"
 #include "participants/utf8.h"
 
 namespace conference {
@@ -27,10 +28,9 @@ bool isReservedDeviceName(std::string_view name) {
 #endif
 
 // Kept across letters, so that naming one allocates nothing once warm.
-const std::string& composeName(const std::string& firstName, const std::string& lastName) {
-  static std::string name;
-  name.assign(firstName).append(".").append(lastName).append(".txt");
-  return name;
+std::string_view composeName(const std::string& firstName, const std::string& lastName) {
+  static TextJoiner name;
+  return name.join(firstName, ".", lastName, ".txt");
 }
 
 struct RefusedTable {
@@ -64,7 +64,7 @@ LetterFile::LetterFile(const std::string& firstName, const std::string& lastName
     return;
   }
 #endif
-  static_cast<void>(file.open(name, mode));
+  static_cast<void>(file.open(name.data(), mode));
 }
 
 LetterFile::~LetterFile() { close(); }
@@ -85,7 +85,7 @@ void LetterFile::close() {
   }
 }
 
-bool LetterFile::isAllowedName(const std::string& name) {
+bool LetterFile::isAllowedName(std::string_view name) {
   for (const char c : name) {
     if (kRefused.byByte[static_cast<unsigned char>(c)]) return false;
   }
@@ -95,7 +95,7 @@ bool LetterFile::isAllowedName(const std::string& name) {
   return true;
 }
 
-std::string LetterFile::printableName(const std::string& name) {
+std::string LetterFile::printableName(std::string_view name) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string shown;
   shown.reserve(name.size());

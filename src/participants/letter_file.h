@@ -37,16 +37,16 @@ class LetterFile {
   // no wildcard or other byte that some file system refuses, no control byte
   // (NUL included), and on Windows no reserved device name before the first
   // dot.
-  static bool isAllowedName(const std::string& name);
+  static bool isAllowedName(std::string_view name);
 
   // name with every byte below 0x20 and 0x7F shown as \xHH, for messages.
-  static std::string printableName(const std::string& name);
+  static std::string printableName(std::string_view name);
 
   // The last line of every letter.
   static constexpr const char* kClosingLine = "The organiser.\n";
 
  private:
-  const std::string& name;
+  const std::string_view name;  // NUL-terminated
   std::filebuf file;
   bool failed = false;
   bool closed = false;

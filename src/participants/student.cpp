@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <string>
+#include <string_view>
 
 #include "participants/letter_file.h"
+#include "participants/text_joiner.h"
 
 namespace conference {
 
@@ -19,14 +21,13 @@ void Student::writeLetter() const {
     char number[16];
     const std::to_chars_result end = std::to_chars(number, number + sizeof number, studentNumber);
     // Kept across letters, so that composing one allocates nothing once warm.
-    static std::string text;
-    text.assign("To: Mr/Ms ").append(first).append(" ").append(last).append(", Student No. ");
-    text.append(number, end.ptr).append("\nDear Mr/Ms ").append(last);
-    text.append(
+    static TextJoiner text;
+    letter.write(text.join(
+        "To: Mr/Ms ", first, " ", last, ", Student No. ",
+        std::string_view(number, static_cast<std::size_t>(end.ptr - number)), "\nDear Mr/Ms ", last,
         ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
-        "our conference. We\nacknowledge the reception of the payment for your fees.\n");
-    text.append(LetterFile::kClosingLine);
-    letter.write(text);
+        "our conference. We\nacknowledge the reception of the payment for your fees.\n",
+        LetterFile::kClosingLine));
   }
   letter.close();
 }

@@ -4,7 +4,7 @@
 
 namespace conference {
 
-bool utf8ToUtf16(const std::string& bytes, std::u16string* text) {
+bool utf8ToUtf16(std::string_view bytes, std::u16string* text) {
   text->clear();
   const std::size_t size = bytes.size();
   std::size_t i = 0;

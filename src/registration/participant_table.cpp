@@ -83,13 +83,11 @@ bool ParticipantTable::readRecords(std::streambuf& source) {
   TokenReader reader(source, readBlockSize);
   std::string_view tag;
   std::string_view token;
-  std::string firstName;
-  std::string lastName;
-  std::string kind;
   // Each token is copied out before the next read, which may reuse its bytes.
+  // A fresh string costs less than assigning to a used one.
   const auto readInto = [&reader, &token](std::string* field) {
     const bool found = reader.nextToken(&token);
-    field->assign(token);
+    *field = std::string(token);
     return found;
   };
   while (reader.nextToken(&tag)) {
@@ -109,11 +107,14 @@ bool ParticipantTable::readRecords(std::streambuf& source) {
     }
     // All three reads happen even at the end, so that no token of an earlier
     // record lingers in a missing one.
+    std::string firstName;
+    std::string lastName;
+    std::string kind;
     bool complete = readInto(&firstName);
     complete = readInto(&lastName) && complete;
     complete = readInto(&kind) && complete;
     std::unique_ptr<Participant> participant;
-    if (complete && kind == "S") {
+    if (complete && std::string_view(kind) == "S") {
       auto student = std::make_unique<Student>();
       student->setFirstName(std::move(firstName));
       student->setLastName(std::move(lastName));
