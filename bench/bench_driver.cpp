@@ -1,5 +1,6 @@
 // Times conference-letters against the floors, pair by pair, and prints the
 // median of the per-pair CPU-time ratios with the targets.
+#include <sched.h>
 #include <sys/statvfs.h>
 #include <sys/vfs.h>
 
@@ -28,8 +29,10 @@ struct Options {
   std::string lettersFloor;
   std::string readingFloor;
   fs::path scratch = "/dev/shm";
-  int pairs = 15;
+  int pairs = 31;
   bool growth = true;
+  int cpu = -1;  // the CPU that every run is kept on; -1: the last one allowed
+  bool pin = true;
 };
 
 struct Usage {
@@ -90,13 +93,18 @@ struct PairResult {
   double program;
   double floor;
   long maxRssKiB;
+  double lowQuartile;  // of the per-pair ratios, to show their spread
+  double highQuartile;
 };
 
 PairResult summarise(const std::vector<double>& program, const std::vector<double>& floor,
                      long maxRssKiB) {
   std::vector<double> ratios;
   for (std::size_t i = 0; i < program.size(); ++i) ratios.push_back(program[i] / floor[i]);
-  return {median(ratios), median(program), median(floor), maxRssKiB};
+  std::sort(ratios.begin(), ratios.end());
+  const std::size_t last = ratios.size() - 1;
+  return {median(ratios), median(program),  median(floor),
+          maxRssKiB,      ratios[last / 4], ratios[last - last / 4]};
 }
 
 // The letters of participants as the program must write them, checked
@@ -186,6 +194,25 @@ PairResult timeReading(const Options& options, std::uint32_t participants, int p
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
+// Keeps this driver, and so every run it starts, on one CPU: a run that
+// moves between CPUs, or shares one with the other side of its pair only
+// sometimes, varies more. Returns the CPU, or -1 when pinning failed.
+int pinToOneCpu(int cpu) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return -1;
+  if (cpu < 0) {
+    for (int c = CPU_SETSIZE - 1; c >= 0 && cpu < 0; --c) {
+      if (CPU_ISSET(c, &allowed)) cpu = c;
+    }
+  }
+  if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &allowed)) return -1;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  return sched_setaffinity(0, sizeof one, &one) == 0 ? cpu : -1;
+}
+
 // Free bytes in the scratch folder, which must hold a run's letters twice.
 double freeGiB(const fs::path& folder) {
   struct statvfs info {};
@@ -213,6 +240,9 @@ Options parse(int argc, char** argv) {
       options.pairs = std::max(1, std::atoi(v));
     } else if (word == "--no-growth") {
       options.growth = false;
+    } else if (const char* v = value("--cpu")) {
+      options.pin = std::string(v) != "any";
+      options.cpu = options.pin ? std::atoi(v) : -1;
     } else {
       throw std::runtime_error("unknown argument: " + word);
     }
@@ -220,7 +250,7 @@ Options parse(int argc, char** argv) {
   if (options.program.empty() || options.lettersFloor.empty() || options.readingFloor.empty()) {
     throw std::runtime_error(
         "usage: bench_driver --program=P --letters-floor=F --reading-floor=F "
-        "[--scratch=DIR] [--pairs=N] [--no-growth]");
+        "[--scratch=DIR] [--pairs=N] [--no-growth] [--cpu=N|any]");
   }
   // The children start in other folders.
   for (std::string* path : {&options.program, &options.lettersFloor, &options.readingFloor}) {
@@ -239,24 +269,30 @@ int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
     struct statfs info {};
     const bool tmpfs = statfs(options.scratch.c_str(), &info) == 0 && info.f_type == 0x01021994;
-    std::printf("machine: %u cores; scratch %s (%s, %.1f GiB free); %d pairs per figure\n",
-                std::thread::hardware_concurrency(), options.scratch.c_str(),
-                tmpfs ? "tmpfs" : "NOT tmpfs", freeGiB(options.scratch), options.pairs);
+    const int cpu = options.pin ? pinToOneCpu(options.cpu) : -1;
+    if (options.pin && cpu < 0) throw std::runtime_error("cannot keep the runs on one CPU");
+    const std::string where = cpu < 0 ? std::string("any CPU") : "CPU " + std::to_string(cpu);
+    std::printf(
+        "machine: %u cores; runs on %s; scratch %s (%s, %.1f GiB free); %d pairs per figure\n",
+        std::thread::hardware_concurrency(), where.c_str(), options.scratch.c_str(),
+        tmpfs ? "tmpfs" : "NOT tmpfs", freeGiB(options.scratch), options.pairs);
     bool allMet = true;
 
     const PairResult letters = timeLetters(options, 50000, options.pairs);
     allMet = allMet && letters.ratio <= 1.15;
     std::printf(
         "1. letters, 50,000 participants: program %.3f s, floor %.3f s, ratio %.3f "
-        "(target <= 1.15: %s)\n",
-        letters.program, letters.floor, letters.ratio, verdict(letters.ratio <= 1.15));
+        "(target <= 1.15: %s; middle half of the pairs %.3f-%.3f)\n",
+        letters.program, letters.floor, letters.ratio, verdict(letters.ratio <= 1.15),
+        letters.lowQuartile, letters.highQuartile);
 
     const PairResult reading = timeReading(options, 1000000, options.pairs, false);
     allMet = allMet && reading.ratio <= 1.20;
     std::printf(
         "2. reading, 1,000,000 participants each marked: program %.3f s, floor %.3f s, "
-        "ratio %.3f (target <= 1.20: %s)\n",
-        reading.program, reading.floor, reading.ratio, verdict(reading.ratio <= 1.20));
+        "ratio %.3f (target <= 1.20: %s; middle half of the pairs %.3f-%.3f)\n",
+        reading.program, reading.floor, reading.ratio, verdict(reading.ratio <= 1.20),
+        reading.lowQuartile, reading.highQuartile);
     timeReading(options, 1000000, 1, true);
 
     const double rssMiB = static_cast<double>(reading.maxRssKiB) / 1024;
