@@ -194,6 +194,18 @@ PairResult timeReading(const Options& options, std::uint32_t participants, int p
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
+// Prints one ratio figure with its target and the spread of its pairs.
+// Returns whether the target is met.
+bool reportRatio(const char* label, const PairResult& result, double target) {
+  const bool met = result.ratio <= target;
+  std::printf(
+      "%s: program %.3f s, floor %.3f s, ratio %.3f (target <= %.2f: %s; middle half of the "
+      "pairs %.3f-%.3f)\n",
+      label, result.program, result.floor, result.ratio, target, verdict(met), result.lowQuartile,
+      result.highQuartile);
+  return met;
+}
+
 // Keeps this driver, and so every run it starts, on one CPU: a run that
 // moves between CPUs, or shares one with the other side of its pair only
 // sometimes, varies more. Returns the CPU, or -1 when pinning failed.
@@ -279,20 +291,10 @@ int main(int argc, char** argv) {
     bool allMet = true;
 
     const PairResult letters = timeLetters(options, 50000, options.pairs);
-    allMet = allMet && letters.ratio <= 1.15;
-    std::printf(
-        "1. letters, 50,000 participants: program %.3f s, floor %.3f s, ratio %.3f "
-        "(target <= 1.15: %s; middle half of the pairs %.3f-%.3f)\n",
-        letters.program, letters.floor, letters.ratio, verdict(letters.ratio <= 1.15),
-        letters.lowQuartile, letters.highQuartile);
+    allMet = reportRatio("1. letters, 50,000 participants", letters, 1.15) && allMet;
 
     const PairResult reading = timeReading(options, 1000000, options.pairs, false);
-    allMet = allMet && reading.ratio <= 1.20;
-    std::printf(
-        "2. reading, 1,000,000 participants each marked: program %.3f s, floor %.3f s, "
-        "ratio %.3f (target <= 1.20: %s; middle half of the pairs %.3f-%.3f)\n",
-        reading.program, reading.floor, reading.ratio, verdict(reading.ratio <= 1.20),
-        reading.lowQuartile, reading.highQuartile);
+    allMet = reportRatio("2. reading, 1,000,000 participants each marked", reading, 1.20) && allMet;
     timeReading(options, 1000000, 1, true);
 
     const double rssMiB = static_cast<double>(reading.maxRssKiB) / 1024;
