@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/child_process.h"
-#include "e2e/file_helpers.h"
-#include "e2e/registration_model.h"
 #include "registration_generator.h"
+#include "support/host/child_process.h"
+#include "support/host/file_helpers.h"
+#include "support/registration_model.h"
 
 namespace fs = std::filesystem;
 

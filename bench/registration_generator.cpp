@@ -1,19 +1,10 @@
 #include "registration_generator.h"
 
+#include "support/random.h"
+
 namespace bench {
 
 namespace {
-
-class Random {
- public:
-  std::uint32_t below(std::uint32_t bound) {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    return static_cast<std::uint32_t>(state >> 33) % bound;
-  }
-
- private:
-  std::uint64_t state = 20261222;
-};
 
 const char* const kFirstNames[] = {"Ann",  "Bob", "Cara",  "Dan",  "Eva", "Femi",  "Gita", "Hiro",
                                    "Ines", "Jon", "Kemal", "Lena", "Mia", "Nikos", "Olu",  "Priya"};
@@ -21,7 +12,7 @@ const char* const kTitles[] = {"Dr", "Prof", "Mr", "Ms", "Sir", "Dame"};
 
 // Letters then the index in base 26, so that every last name differs and
 // stays within 15 bytes.
-void appendLastName(Random& random, std::uint32_t index, std::string* text) {
+void appendLastName(support::Random& random, std::uint32_t index, std::string* text) {
   static const char* const kStems[] = {"Lee", "Tan", "Diaz", "Wu", "Okafor", "Novak", "Berg"};
   *text += kStems[random.below(7)];
   do {
@@ -33,7 +24,8 @@ void appendLastName(Random& random, std::uint32_t index, std::string* text) {
 }  // namespace
 
 std::string generateRegistration(std::uint32_t count, Marks marks) {
-  Random random;
+  // The seed of the files that the figures in README.md were measured on.
+  support::Random random(0x3f3719796cf63c11u);
   std::string text;
   text.reserve(static_cast<std::size_t>(count) * 30);
   for (std::uint32_t i = 0; i < count; ++i) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "participants/participant.h"
+#include "participants/reporter.h"
 #include "registration/participant_table.h"
 #include "registration/token_reader.h"
 #include "registration_generator.h"
@@ -47,8 +48,9 @@ BENCHMARK(BM_NextToken);
 void BM_BothPasses(benchmark::State& state) {
   std::ostringstream messages;
   std::ostringstream errors;
+  conference::Reporter reporter(messages, errors);
   for (auto _ : state) {
-    conference::ParticipantTable table(messages, errors);
+    conference::ParticipantTable table(reporter);
     StringView countSource(registration());
     StringView recordSource(registration());
     table.countParticipants(countSource);

@@ -6,18 +6,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "registration/token_reader.h"
-#include "registration_check.h"
+#include "support/registration_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t tiny = conference::TokenReader::kMinBlockSize + (size == 0 ? 0 : data[0] % 8);
   for (const std::size_t blockSize : {conference::TokenReader::kDefaultBlockSize, tiny}) {
-    const std::string failure = conference::checkRegistration(bytes, blockSize);
-    if (!failure.empty()) {
-      std::fprintf(stderr, "in blocks of %zu: %s\n", blockSize, failure.c_str());
+    if (const auto disagreement = support::checkRegistration(bytes, blockSize)) {
+      std::ostringstream text;
+      text << *disagreement;
+      std::fprintf(stderr, "in blocks of %zu: %s\n", blockSize, text.str().c_str());
       std::abort();
     }
   }

@@ -7,26 +7,12 @@
 #include <vector>
 
 #include "participants/academic.h"
+#include "participants/reporter.h"
 #include "participants/student.h"
+#include "support/registration_check.h"
 
 namespace conference {
 namespace {
-
-// A participant as the table holds it, in one line: "A first last title",
-// "S first last number", with " skip" when marked; "-" for an empty slot.
-std::string describe(const Participant* participant) {
-  if (participant == nullptr) return "-";
-  std::string text;
-  if (const auto* academic = dynamic_cast<const Academic*>(participant)) {
-    text = "A " + academic->getFirstName() + " " + academic->getLastName() + " " +
-           academic->getTitle();
-  } else {
-    const auto& student = dynamic_cast<const Student&>(*participant);
-    text = "S " + student.getFirstName() + " " + student.getLastName() + " " +
-           std::to_string(student.getStudentNumber());
-  }
-  return participant->getSkipLetter() ? text + " skip" : text;
-}
 
 struct TableCase {
   const char* name;
@@ -43,7 +29,8 @@ TEST_P(ParticipantTableRecords, BuildsTheTableAndReportsBadRecords) {
   const TableCase& c = GetParam();
   std::ostringstream messages;
   std::ostringstream errors;
-  ParticipantTable table(messages, errors);
+  Reporter reporter(messages, errors);
+  ParticipantTable table(reporter);
   std::stringbuf countSource(c.bytes);
   ASSERT_TRUE(table.countParticipants(countSource));
   std::stringbuf recordSource(c.bytes);
@@ -52,7 +39,7 @@ TEST_P(ParticipantTableRecords, BuildsTheTableAndReportsBadRecords) {
   std::vector<std::string> slots;
   slots.reserve(static_cast<std::size_t>(table.getSlotCount()));
   for (std::int32_t slot = 0; slot < table.getSlotCount(); ++slot) {
-    slots.push_back(describe(table.getParticipant(slot)));
+    slots.push_back(support::describe(table.getParticipant(slot)));
   }
   EXPECT_EQ(slots, c.slots);
   EXPECT_EQ(messages.str(), c.messages);
@@ -125,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParticipantTable, RecordPassStartsAfresh) {
   std::ostringstream messages;
   std::ostringstream errors;
-  ParticipantTable table(messages, errors);
+  Reporter reporter(messages, errors);
+  ParticipantTable table(reporter);
   for (const char* bytes : {"A Ann Lee Dr A Bob Tan Dr", "A Cy Do Dr"}) {
     std::stringbuf countSource(bytes);
     ASSERT_TRUE(table.countParticipants(countSource));
@@ -133,7 +121,7 @@ TEST(ParticipantTable, RecordPassStartsAfresh) {
     ASSERT_TRUE(table.readRecords(recordSource));
   }
   ASSERT_EQ(table.getSlotCount(), 1);
-  EXPECT_EQ(describe(table.getParticipant(0)), "A Cy Do Dr");
+  EXPECT_EQ(support::describe(table.getParticipant(0)), "A Cy Do Dr");
 }
 
 TEST(Participants, StartWithDefaults) {

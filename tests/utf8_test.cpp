@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "support/hex_bytes.h"
+
 namespace conference {
 namespace {
 
@@ -14,10 +16,7 @@ struct Utf8Case {
   std::u16string text;  // when well-formed
 };
 
-// Bytes as hex, so that test names stay on one line.
-void PrintTo(const Utf8Case& c, std::ostream* os) {
-  for (const char byte : c.bytes) *os << std::hex << (static_cast<unsigned>(byte) & 0xFFu);
-}
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << support::hexBytes(c.bytes); }
 
 class Utf8Names : public testing::TestWithParam<Utf8Case> {};
 

@@ -3,8 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "participants/letter_file.h"
-#include "participants/text_joiner.h"
+#include "participants/letter_writer.h"
 
 namespace conference {
 
@@ -13,20 +12,17 @@ Academic::Academic() = default;
 Academic::~Academic() = default;
 
 void Academic::writeLetter() const {
+  LetterWriter* const writer = getLetterWriter();
+  if (writer == nullptr) return;
   const std::string first = getFirstName();
   const std::string last = getLastName();
-  LetterFile letter(first, last);
-  if (letter.good()) {
-    // Kept across letters, so that composing one allocates nothing once warm.
-    static TextJoiner text;
-    letter.write(text.join(
-        "To: ", title, " ", first, " ", last, ",\nDear ", title, " ", last,
-        ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
-        "our conference. I wish\nto kindly remind you the outstanding fee of $100.\n\n"));
-    static const std::string closing = std::string(LetterFile::kClosingLine) + "\n";
-    letter.write(closing);
-  }
-  letter.close();
+  writer->write(
+      first, last,
+      {writer->compose(
+           "To: ", title, " ", first, " ", last, ",\nDear ", title, " ", last,
+           ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
+           "our conference. I wish\nto kindly remind you the outstanding fee of $100.\n\n"),
+       "The organiser.\n\n"});
 }
 
 void Academic::setTitle(std::string newTitle) { title = std::move(newTitle); }

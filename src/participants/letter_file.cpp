@@ -1,37 +1,12 @@
 #include "participants/letter_file.h"
 
-#ifdef _WIN32
-#include <filesystem>
-#endif
-#include <iostream>
-#include <string_view>
+#include <cstring>
 
-#include "participants/text_joiner.h"
-#include "participants/utf8.h"
+#include "participants/platform.h"
 
 namespace conference {
 
 namespace {
-
-#ifdef _WIN32
-bool isReservedDeviceName(std::string_view name) {
-  const std::string_view stem = name.substr(0, name.find('.'));
-  std::string upper(stem);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
-  return upper.size() == 4 &&
-         (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) && upper[3] >= '1' &&
-         upper[3] <= '9';
-}
-#endif
-
-// Kept across letters, so that naming one allocates nothing once warm.
-std::string_view composeName(const std::string& firstName, const std::string& lastName) {
-  static TextJoiner name;
-  return name.join(firstName, ".", lastName, ".txt");
-}
 
 struct RefusedTable {
   bool byByte[256] = {};
@@ -44,72 +19,82 @@ struct RefusedTable {
 };
 constexpr RefusedTable kRefused;
 
+constexpr char16_t upperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
+
+bool equalsIgnoringAsciiCase(std::u16string_view text, std::u16string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (upperAscii(text[i]) != upper[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-LetterFile::LetterFile(const std::string& firstName, const std::string& lastName)
-    : name(composeName(firstName, lastName)) {
-  if (!isAllowedName(name)) return;
-  // Kept across letters, so that opening one allocates no buffer.
-  static char buffer[4096];
-  file.pubsetbuf(buffer, sizeof buffer);
-  // A file that does not open stays closed, and close() reports it.
-  const std::ios::openmode mode = std::ios::out | std::ios::trunc;
-#ifdef _WIN32
-  // Through the ANSI code page a UTF-8 name would come out garbled; other
-  // bytes go through as they are.
-  std::u16string wide;
-  if (utf8ToUtf16(name, &wide)) {
-    static_cast<void>(
-        file.open(std::filesystem::path(std::wstring(wide.begin(), wide.end())), mode));
-    return;
+LetterFile::LetterFile(std::string_view firstName, std::string_view lastName) {
+  constexpr std::string_view kDot = ".";
+  constexpr std::string_view kExtension = ".txt";
+  const std::size_t length = firstName.size() + kDot.size() + lastName.size() + kExtension.size();
+  char* out = inlineName;
+  if (length >= kInlineNameCapacity) {
+    longName.resize(length);
+    out = longName.data();
   }
-#endif
-  static_cast<void>(file.open(name.data(), mode));
+  for (const std::string_view piece : {firstName, kDot, lastName, kExtension}) {
+    if (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
+    out += piece.size();
+  }
+  *out = '\0';
+  name = std::string_view(out - length, length);
 }
 
-LetterFile::~LetterFile() { close(); }
+bool LetterFile::open(char* buffer, std::size_t size) {
+  if (!isAllowedName(name)) return false;
+  file.pubsetbuf(buffer, static_cast<std::streamsize>(size));
+  return platform::openForWriting(&file, name);
+}
 
-void LetterFile::write(std::string_view text) {
-  if (!good()) return;
+LetterFile::~LetterFile() {
+  if (!closed) abandon();
+}
+
+bool LetterFile::write(std::string_view text) {
+  if (!isOpen() || failed) return false;
   const auto size = static_cast<std::streamsize>(text.size());
   failed = file.sputn(text.data(), size) != size || file.pubsync() != 0;
+  return !failed;
 }
 
-void LetterFile::close() {
-  if (closed) return;
+bool LetterFile::close() {
+  if (closed) return false;
   closed = true;
-  const bool opened = file.is_open();
-  const bool closedWell = file.close() != nullptr;
-  if (!opened || failed || !closedWell) {
-    std::cerr << "Cannot write letter file: " << printableName(name) << '\n';
-  }
+  if (!isOpen()) return false;
+  const bool whole = file.close() != nullptr && !failed;
+  if (!whole) platform::removeRegularFile(name);
+  return whole;
+}
+
+void LetterFile::abandon() {
+  failed = true;
+  close();
 }
 
 bool LetterFile::isAllowedName(std::string_view name) {
   for (const char c : name) {
     if (kRefused.byByte[static_cast<unsigned char>(c)]) return false;
   }
-#ifdef _WIN32
-  if (isReservedDeviceName(name)) return false;
-#endif
   return true;
 }
 
-std::string LetterFile::printableName(std::string_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  shown.reserve(name.size());
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 0x0F];
-    } else {
-      shown += c;
-    }
+bool LetterFile::isReservedDeviceName(std::u16string_view name) {
+  const std::u16string_view stem = name.substr(0, name.find(u'.'));
+  for (const std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL"}) {
+    if (equalsIgnoringAsciiCase(stem, device)) return true;
   }
-  return shown;
+  if (stem.size() != 4) return false;
+  const bool port = equalsIgnoringAsciiCase(stem.substr(0, 3), u"COM") ||
+                    equalsIgnoringAsciiCase(stem.substr(0, 3), u"LPT");
+  return port && stem[3] >= u'1' && stem[3] <= u'9';
 }
 
 }  // namespace conference

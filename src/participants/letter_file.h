@@ -1,52 +1,67 @@
 #ifndef CONFERENCE_LETTERS_PARTICIPANTS_LETTER_FILE_H_
 #define CONFERENCE_LETTERS_PARTICIPANTS_LETTER_FILE_H_
 
+#include <cstddef>
 #include <fstream>
 #include <string>
 #include <string_view>
 
 namespace conference {
 
-// One letter file in the current directory, named first name "." last name
-// ".txt", created (or emptied) at construction and open until close(). A
-// name that could leave the directory or name something else is never
-// opened. Each write() reaches the file at once, so that the letter's flush
-// points are the writes themselves. One letter is written at a time: its
-// name and its file buffer are storage that every letter reuses.
+// One letter file in the current directory, created (or emptied) by open()
+// and open until close(). A name that could leave the directory or name
+// something else is never opened. A letter is whole or
+// absent: one whose writes or closing failed, or that is destroyed without
+// close(), is removed again, unless its name is not a regular file (a
+// symbolic link stays, as does what it points to).
 class LetterFile {
  public:
-  LetterFile(const std::string& firstName, const std::string& lastName);
+  // The letter named firstName "." lastName ".txt", not yet opened.
+  LetterFile(std::string_view firstName, std::string_view lastName);
   LetterFile(const LetterFile&) = delete;
   LetterFile& operator=(const LetterFile&) = delete;
-  // Closes the file if close() has not been called.
   ~LetterFile();
 
-  // Whether the file is open and every write so far went through.
-  bool good() const { return file.is_open() && !failed; }
+  // Opens the file for writing as text, unless its name is refused.
+  // buffer, of size bytes, serves the file and must outlive it. Returns
+  // whether it opened.
+  bool open(char* buffer, std::size_t size);
 
-  // Writes text, as text (the platform's line ends), and flushes it. Does
-  // nothing unless good().
-  void write(std::string_view text);
+  // Whether the file is open.
+  bool isOpen() const { return file.is_open(); }
 
-  // Closes the file. When the name was refused, or the file could not be
-  // created, written or closed, writes one "Cannot write letter file: "
-  // line naming it on standard error. Later calls do nothing.
-  void close();
+  // Writes text, as text (the platform's line ends), and flushes it, so that
+  // each write is one of the letter's flush points. Returns whether this and
+  // every earlier write reached the file; does nothing once one failed.
+  bool write(std::string_view text);
 
-  // Whether name may be opened as a letter: no directory or drive separator,
-  // no wildcard or other byte that some file system refuses, no control byte
-  // (NUL included), and on Windows no reserved device name before the first
-  // dot.
+  // Closes the file. Returns true when the whole letter reached it; else
+  // removes it. Later calls return false.
+  bool close();
+
+  // Closes and removes the letter, whatever was written.
+  void abandon();
+
+  // The letter's name, followed in memory by a NUL; owned by the letter.
+  std::string_view getName() const { return name; }
+
+  // Whether name may be opened as a letter on any platform: no directory
+  // or drive separator, no wildcard or other byte that some file system
+  // refuses, no control byte (NUL included).
   static bool isAllowedName(std::string_view name);
 
-  // name with every byte below 0x20 and 0x7F shown as \xHH, for messages.
-  static std::string printableName(std::string_view name);
-
-  // The last line of every letter.
-  static constexpr const char* kClosingLine = "The organiser.\n";
+  // Whether Windows takes a file of this name (in UTF-16) for a device,
+  // whatever its extension: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9,
+  // in any case, before the first dot.
+  static bool isReservedDeviceName(std::u16string_view name);
 
  private:
-  const std::string_view name;  // NUL-terminated
+  // Names that fit are kept here, which spares nearly every letter an
+  // allocation; longName holds the others.
+  static constexpr std::size_t kInlineNameCapacity = 64;
+  char inlineName[kInlineNameCapacity];
+  std::string longName;
+  std::string_view name;
   std::filebuf file;
   bool failed = false;
   bool closed = false;

@@ -20,4 +20,8 @@ void Participant::setSkipLetter(bool skip) { skipLetter = skip; }
 
 bool Participant::getSkipLetter() const { return skipLetter; }
 
+void Participant::setLetterWriter(LetterWriter* writer) { letterWriter = writer; }
+
+LetterWriter* Participant::getLetterWriter() const { return letterWriter; }
+
 }  // namespace conference

@@ -5,6 +5,8 @@
 
 namespace conference {
 
+class LetterWriter;
+
 // What every registration holds. Abstract: each kind writes its own letter.
 // Participants are owned by the table and deleted through this class.
 class Participant {
@@ -13,10 +15,10 @@ class Participant {
   Participant& operator=(const Participant&) = delete;
   virtual ~Participant();
 
-  // Writes this participant's letter into a file of its own in the current
-  // directory, named first name "." last name ".txt", replacing any earlier
-  // file of that name. Reports a letter that cannot be written on standard
-  // error; never throws.
+  // Writes this participant's letter through the letter writer into a file
+  // of its own in the current directory, named first name "." last name
+  // ".txt", replacing any earlier file of that name. Does nothing without a
+  // letter writer. May throw std::bad_alloc, leaving no letter behind.
   virtual void writeLetter() const = 0;
 
   void setFirstName(std::string name);
@@ -29,12 +31,18 @@ class Participant {
   void setSkipLetter(bool skip);
   bool getSkipLetter() const;
 
+  // The writer that writeLetter() writes through, or nullptr. The writer is
+  // not owned and must outlive every writeLetter() call.
+  void setLetterWriter(LetterWriter* writer);
+  LetterWriter* getLetterWriter() const;
+
  protected:
   Participant();
 
  private:
   std::string firstName;
   std::string lastName;
+  LetterWriter* letterWriter = nullptr;
   bool skipLetter = false;
 };
 

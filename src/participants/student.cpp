@@ -4,8 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "participants/letter_file.h"
-#include "participants/text_joiner.h"
+#include "participants/letter_writer.h"
 
 namespace conference {
 
@@ -14,22 +13,20 @@ Student::Student() = default;
 Student::~Student() = default;
 
 void Student::writeLetter() const {
+  LetterWriter* const writer = getLetterWriter();
+  if (writer == nullptr) return;
   const std::string first = getFirstName();
   const std::string last = getLastName();
-  LetterFile letter(first, last);
-  if (letter.good()) {
-    char number[16];
-    const std::to_chars_result end = std::to_chars(number, number + sizeof number, studentNumber);
-    // Kept across letters, so that composing one allocates nothing once warm.
-    static TextJoiner text;
-    letter.write(text.join(
-        "To: Mr/Ms ", first, " ", last, ", Student No. ",
-        std::string_view(number, static_cast<std::size_t>(end.ptr - number)), "\nDear Mr/Ms ", last,
-        ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
-        "our conference. We\nacknowledge the reception of the payment for your fees.\n",
-        LetterFile::kClosingLine));
-  }
-  letter.close();
+  char digits[16];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, studentNumber);
+  const std::string_view number(digits, static_cast<std::size_t>(end.ptr - digits));
+  writer->write(
+      first, last,
+      {writer->compose(
+          "To: Mr/Ms ", first, " ", last, ", Student No. ", number, "\nDear Mr/Ms ", last,
+          ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
+          "our conference. We\nacknowledge the reception of the payment for your fees.\n"
+          "The organiser.\n")});
 }
 
 void Student::setStudentNumber(std::int32_t number) { studentNumber = number; }

@@ -1,10 +1,14 @@
 #include <iostream>
 
+#include "participants/platform.h"
+#include "participants/reporter.h"
 #include "registration/participant_table.h"
 
 int main() {
+  conference::platform::keepWritesFromSignalling();
+  conference::Reporter reporter(std::cout, std::cerr);
   {
-    conference::ParticipantTable table(std::cout, std::cerr);
+    conference::ParticipantTable table(reporter);
     table.loadParticipants();
   }
   return 0;

@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "participants/academic.h"
+#include "participants/letter_writer.h"
 #include "participants/student.h"
+#include "registration/pass_input.h"
 
 namespace conference {
 
@@ -32,26 +35,24 @@ bool openRegistration(std::ifstream* file) {
 
 }  // namespace
 
-ParticipantTable::ParticipantTable(std::ostream& messages, std::ostream& errors,
-                                   std::size_t readBlockSize)
-    : messages(messages), errors(errors), readBlockSize(readBlockSize) {}
+ParticipantTable::ParticipantTable(Reporter& reporter, std::size_t readBlockSize)
+    : reporter(reporter), readBlockSize(readBlockSize) {}
 
-ParticipantTable::~ParticipantTable() {
-  if (participants == nullptr) return;
-  // In slot order, as the participants were stored; then the array goes.
-  for (std::int32_t slot = 0; slot < slotCount; ++slot) {
-    participants[static_cast<std::size_t>(slot)].reset();
-  }
-}
+ParticipantTable::~ParticipantTable() { clear(); }
 
 void ParticipantTable::loadParticipants() {
-  if (!countParticipants()) {
-    reportUnreadable();
-    return;
-  }
+  // Letters come only after the whole file, so running out of memory while
+  // reading it leaves nothing to undo but the table.
   std::ifstream file;
-  if (!openRegistration(&file) || !readRecords(*file.rdbuf())) {
-    reportUnreadable();
+  try {
+    if (!countParticipants() || !openRegistration(&file) || !readRecords(*file.rdbuf())) {
+      clear();
+      reporter.registrationUnreadable();
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    clear();
+    reporter.registrationTooLarge();
     return;
   }
   writeLetters();
@@ -61,26 +62,26 @@ void ParticipantTable::loadParticipants() {
 bool ParticipantTable::countParticipants() {
   std::ifstream file;
   if (openRegistration(&file) && countParticipants(*file.rdbuf())) return true;
-  participants.reset();
-  slotCount = 0;
+  clear();
   return false;
 }
 
 bool ParticipantTable::countParticipants(std::streambuf& source) {
   // A new count starts a new table: the slots always number slotCount.
   participants.reset();
-  TokenReader reader(source, readBlockSize);
-  const std::uint64_t count = reader.countTokensEqualTo('A');
+  PassInput input(source, readBlockSize);
+  const std::uint64_t count = input.tokens().countTokensEqualTo('A');
   slotCount =
       count < static_cast<std::uint64_t>(kMaxSlots) ? static_cast<std::int32_t>(count) : kMaxSlots;
-  return !reader.failed();
+  return !input.failed();
 }
 
 bool ParticipantTable::readRecords(std::streambuf& source) {
   participants =
       std::make_unique<std::unique_ptr<Participant>[]>(static_cast<std::size_t>(slotCount));
   std::int32_t storedCount = 0;
-  TokenReader reader(source, readBlockSize);
+  PassInput input(source, readBlockSize);
+  TokenReader& reader = input.tokens();
   std::string_view tag;
   std::string_view token;
   // Each token is copied out before the next read, which may reuse its bytes.
@@ -90,19 +91,19 @@ bool ParticipantTable::readRecords(std::streambuf& source) {
     *field = std::string(token);
     return found;
   };
-  while (reader.nextToken(&tag)) {
+  while (reader.nextTag(&tag)) {
     const std::uint64_t line = reader.tokenLine();
     if (tag == "P") continue;
     if (tag == "S") {
       if (storedCount == 0) {
-        reportBadRecord(line);
+        reporter.badRecord(line);
       } else {
         participants[static_cast<std::size_t>(storedCount - 1)]->setSkipLetter(true);
       }
       continue;
     }
     if (tag != "A") {
-      reportBadRecord(line);
+      reporter.badRecord(line);
       continue;
     }
     // All three reads happen even at the end, so that no token of an earlier
@@ -129,16 +130,29 @@ bool ParticipantTable::readRecords(std::streambuf& source) {
       academic->setTitle(std::move(kind));
       participant = std::move(academic);
     }
-    if (!store(std::move(participant), &storedCount) || !complete) reportBadRecord(line);
+    if (!store(std::move(participant), &storedCount) || !complete) reporter.badRecord(line);
   }
-  return !reader.failed();
+  return !input.failed();
 }
 
-void ParticipantTable::writeLetters() const {
+void ParticipantTable::writeLetters() {
   if (participants == nullptr) return;
+  LetterWriter writer(reporter);
   for (std::int32_t slot = 0; slot < slotCount; ++slot) {
-    const Participant* const participant = getParticipant(slot);
-    if (participant != nullptr && !participant->getSkipLetter()) participant->writeLetter();
+    Participant* const participant = participants[static_cast<std::size_t>(slot)].get();
+    if (participant == nullptr || participant->getSkipLetter()) continue;
+    participant->setLetterWriter(&writer);
+    try {
+      participant->writeLetter();
+    } catch (const std::bad_alloc&) {
+      // What the letter had allocated is free again, which leaves room for
+      // copies of the names in all but the rarest case.
+      try {
+        reporter.letterNotWritten(participant->getFirstName(), participant->getLastName());
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    participant->setLetterWriter(nullptr);
   }
 }
 
@@ -165,12 +179,15 @@ bool ParticipantTable::store(std::unique_ptr<Participant> participant, std::int3
   return true;
 }
 
-void ParticipantTable::reportBadRecord(std::uint64_t line) {
-  messages << "Error line #: " << line << std::endl;
-}
-
-void ParticipantTable::reportUnreadable() {
-  errors << "Cannot open " << kRegistrationFile << '\n' << std::flush;
+void ParticipantTable::clear() {
+  if (participants != nullptr) {
+    // In slot order, as the participants were stored; then the array goes.
+    for (std::int32_t slot = 0; slot < slotCount; ++slot) {
+      participants[static_cast<std::size_t>(slot)].reset();
+    }
+  }
+  participants.reset();
+  slotCount = 0;
 }
 
 }  // namespace conference

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <streambuf>
 
 #include "participants/participant.h"
+#include "participants/reporter.h"
 #include "registration/token_reader.h"
 
 namespace conference {
@@ -17,18 +17,18 @@ namespace conference {
 // participant it stores until it is destroyed.
 class ParticipantTable {
  public:
-  // Bad records are reported on messages, an unreadable registration file on
-  // errors; both must outlive the table. The file is read in blocks of
-  // readBlockSize bytes.
-  ParticipantTable(std::ostream& messages, std::ostream& errors,
-                   std::size_t readBlockSize = TokenReader::kDefaultBlockSize);
+  // Every bad record and failure is reported through reporter, which must
+  // outlive the table. The file is read in blocks of readBlockSize bytes.
+  explicit ParticipantTable(Reporter& reporter,
+                            std::size_t readBlockSize = TokenReader::kDefaultBlockSize);
   ParticipantTable(const ParticipantTable&) = delete;
   ParticipantTable& operator=(const ParticipantTable&) = delete;
   ~ParticipantTable();
 
   // The whole run on "participants.txt" in the current directory: count
   // pass, record pass, then the letter pass. When the file is missing, not a
-  // regular file or cannot be read, reports that once and does nothing else.
+  // regular file or cannot be read, or memory runs out while reading it,
+  // reports that once, empties the table and writes no letter.
   void loadParticipants();
 
   // Empties the table and sets slotCount to the number of "A" tokens in
@@ -47,8 +47,9 @@ class ParticipantTable {
   bool readRecords(std::streambuf& source);
 
   // Has every stored participant without a skip mark write its letter, in
-  // slot order.
-  void writeLetters() const;
+  // slot order. A letter for which memory runs out is reported as one that
+  // cannot be written, and the pass goes on.
+  void writeLetters();
 
   std::int32_t getSlotCount() const { return slotCount; }
 
@@ -60,11 +61,9 @@ class ParticipantTable {
   // Appends participant after the last stored one, growing the table when
   // every slot is taken. Returns false only when the table cannot grow.
   bool store(std::unique_ptr<Participant> participant, std::int32_t* storedCount);
-  void reportBadRecord(std::uint64_t line);
-  void reportUnreadable();
+  void clear();
 
-  std::ostream& messages;
-  std::ostream& errors;
+  Reporter& reporter;
   const std::size_t readBlockSize;
   std::unique_ptr<std::unique_ptr<Participant>[]> participants;
   std::int32_t slotCount = 0;

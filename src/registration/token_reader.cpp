@@ -24,9 +24,10 @@ constexpr std::size_t kByteOrderMarkSize = sizeof kByteOrderMark - 1;
 
 }  // namespace
 
-TokenReader::TokenReader(std::streambuf& source, std::size_t blockSize)
+TokenReader::TokenReader(std::streambuf& source, std::size_t blockSize, std::uint64_t limit)
     : source(source),
       blockSize(std::max(blockSize, kMinBlockSize)),
+      remaining(limit),
       block(std::make_unique<char[]>(this->blockSize)) {}
 
 TokenReader::~TokenReader() = default;
@@ -34,10 +35,11 @@ TokenReader::~TokenReader() = default;
 bool TokenReader::refill() {
   if (exhausted) return false;
   std::streamsize got = 0;
+  const auto wanted = static_cast<std::streamsize>(std::min<std::uint64_t>(blockSize, remaining));
   // A file stream's buffer throws when the read itself fails (a directory,
   // a device error); that must end the input, not the program.
   try {
-    got = source.sgetn(block.get(), static_cast<std::streamsize>(blockSize));
+    if (wanted > 0) got = source.sgetn(block.get(), wanted);
   } catch (...) {
     readFailed = true;
     got = 0;
@@ -47,6 +49,7 @@ bool TokenReader::refill() {
     next = end = nullptr;
     return false;
   }
+  remaining -= static_cast<std::uint64_t>(got);
   next = block.get();
   end = next + got;
   // sgetn returns less than asked only at the end, so a mark is never split.
@@ -102,22 +105,37 @@ bool TokenReader::nextToken(std::string_view* token) {
     *token = std::string_view();
     return false;
   }
+  readToken(token, std::string::npos);
+  return true;
+}
+
+bool TokenReader::nextTag(std::string_view* tag) {
+  if (!skipWhiteSpace()) {
+    *tag = std::string_view();
+    return false;
+  }
+  readToken(tag, 2);
+  return true;
+}
+
+void TokenReader::readToken(std::string_view* token, std::size_t keep) {
   tokenStartLine = line;
   const char* start = next;
   next = tokenEnd(start);
   if (next != end) {
-    *token = std::string_view(start, static_cast<std::size_t>(next - start));
-    return true;
+    *token = std::string_view(start, std::min(static_cast<std::size_t>(next - start), keep));
+    return;
   }
-  spill.assign(start, next);
+  spill.assign(start, std::min(static_cast<std::size_t>(next - start), keep));
   while (refill()) {
     start = next;
     next = tokenEnd(start);
-    spill.append(start, next);
+    if (spill.size() < keep) {
+      spill.append(start, std::min(static_cast<std::size_t>(next - start), keep - spill.size()));
+    }
     if (next != end) break;
   }
   *token = spill;
-  return true;
 }
 
 std::uint64_t TokenReader::countTokensEqualTo(char c) {

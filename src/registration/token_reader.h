@@ -21,10 +21,13 @@ class TokenReader {
   // The least block size: a byte order mark must fit in the first block.
   static constexpr std::size_t kMinBlockSize = 3;
 
-  // Reads from source, which must outlive the reader, in blocks of
-  // blockSize bytes (at least kMinBlockSize; tests use small ones to reach
-  // the block boundaries).
-  explicit TokenReader(std::streambuf& source, std::size_t blockSize = kDefaultBlockSize);
+  static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
+
+  // Reads at most limit bytes from source, which must outlive the reader,
+  // in blocks of blockSize bytes (at least kMinBlockSize; tests use small
+  // ones to reach the block boundaries).
+  explicit TokenReader(std::streambuf& source, std::size_t blockSize = kDefaultBlockSize,
+                       std::uint64_t limit = kNoLimit);
   TokenReader(const TokenReader&) = delete;
   TokenReader& operator=(const TokenReader&) = delete;
   ~TokenReader();
@@ -33,6 +36,11 @@ class TokenReader {
   // until the next call on this reader. At the end of the input, empties
   // *token and returns false.
   bool nextToken(std::string_view* token);
+
+  // As nextToken(), but for a token in tag position, of which only the
+  // first two bytes are kept: enough to tell a one-byte tag from any other,
+  // and a run of garbage costs no memory. *tag is at most two bytes long.
+  bool nextTag(std::string_view* tag);
 
   // Reads a number: optional white space, an optional sign, then decimal
   // digits, stopping at the first byte that cannot continue it. Returns true
@@ -61,9 +69,13 @@ class TokenReader {
   bool skipWhiteSpace();
   // The end of the token run that starts at p, within the current block.
   const char* tokenEnd(const char* p) const;
+  // Moves past the token that starts at next, keeping at most keep bytes of
+  // it in *token.
+  void readToken(std::string_view* token, std::size_t keep);
 
   std::streambuf& source;
   const std::size_t blockSize;
+  std::uint64_t remaining;  // bytes that may still be read from source
   const std::unique_ptr<char[]> block;
   // Holds a token that runs over a block boundary.
   std::string spill;

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "child_process.h"
+#include "support/host/child_process.h"
 
 namespace fs = std::filesystem;
 

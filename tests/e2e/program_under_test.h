@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "file_helpers.h"
+#include "support/host/file_helpers.h"
 
 namespace e2e {
 

@@ -8,30 +8,13 @@
 #include <vector>
 
 #include "program_under_test.h"
-#include "registration_model.h"
+#include "support/random.h"
+#include "support/registration_model.h"
 
 namespace e2e {
 namespace {
 
-// A small generator of its own, so that the files are the same with every
-// standard library.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state(seed * 0x9E3779B97F4A7C15u + 1) {}
-
-  std::uint32_t below(std::uint32_t bound) {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    return static_cast<std::uint32_t>(state >> 33) % bound;
-  }
-  bool chance(std::uint32_t percent) { return below(100) < percent; }
-  template <typename T, std::size_t N>
-  const T& pick(const T (&items)[N]) {
-    return items[below(N)];
-  }
-
- private:
-  std::uint64_t state;
-};
+using support::Random;
 
 std::string whiteSpace(Random& random) {
   static const char* const kSpaces[] = {" ",  " ",  " ",  "\n", "\n",     "\r\n",

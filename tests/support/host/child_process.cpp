@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "support/host/child_process.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

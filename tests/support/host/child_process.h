@@ -1,5 +1,5 @@
-#ifndef CONFERENCE_LETTERS_TESTS_E2E_CHILD_PROCESS_H_
-#define CONFERENCE_LETTERS_TESTS_E2E_CHILD_PROCESS_H_
+#ifndef CONFERENCE_LETTERS_TESTS_SUPPORT_HOST_CHILD_PROCESS_H_
+#define CONFERENCE_LETTERS_TESTS_SUPPORT_HOST_CHILD_PROCESS_H_
 
 #include <filesystem>
 #include <string>
@@ -22,4 +22,4 @@ ChildUsage runChild(std::vector<std::string> argv, const std::filesystem::path& 
 
 }  // namespace e2e
 
-#endif  // CONFERENCE_LETTERS_TESTS_E2E_CHILD_PROCESS_H_
+#endif  // CONFERENCE_LETTERS_TESTS_SUPPORT_HOST_CHILD_PROCESS_H_

@@ -1,5 +1,5 @@
-#ifndef CONFERENCE_LETTERS_TESTS_E2E_REGISTRATION_MODEL_H_
-#define CONFERENCE_LETTERS_TESTS_E2E_REGISTRATION_MODEL_H_
+#ifndef CONFERENCE_LETTERS_TESTS_SUPPORT_REGISTRATION_MODEL_H_
+#define CONFERENCE_LETTERS_TESTS_SUPPORT_REGISTRATION_MODEL_H_
 
 #include <cstdint>
 #include <map>
@@ -27,8 +27,15 @@ struct Reading {
   std::uint64_t aTokens = 0;            // tokens equal to "A", wherever they stand
 };
 
-// Reads bytes as the program must.
-Reading read(const std::string& bytes);
+// Reads the bytes of a registration file as the program must.
+Reading read(const std::string& file);
+
+// The text of a registration file: after a UTF-16 byte order mark (FF FE
+// little endian, FE FF big endian) its text in UTF-8, else its bytes.
+std::string textOf(const std::string& file);
+
+// The UTF-8 form of a code point.
+std::string utf8(std::uint32_t point);
 
 struct Letters {
   std::map<std::string, std::string> files;  // name -> text, "\n" line ends
@@ -45,6 +52,10 @@ bool refusedName(const std::string& name, bool windows);
 // Text for standard output: one "Error line #: N" line per bad record.
 std::string messages(const Reading& reading);
 
+// A person in one line: "A first last title" or "S first last number",
+// with " skip" when marked.
+std::string describe(const Person& person);
+
 }  // namespace model
 
-#endif  // CONFERENCE_LETTERS_TESTS_E2E_REGISTRATION_MODEL_H_
+#endif  // CONFERENCE_LETTERS_TESTS_SUPPORT_REGISTRATION_MODEL_H_

@@ -1,5 +1,5 @@
-#ifndef CONFERENCE_LETTERS_TESTS_E2E_FILE_HELPERS_H_
-#define CONFERENCE_LETTERS_TESTS_E2E_FILE_HELPERS_H_
+#ifndef CONFERENCE_LETTERS_TESTS_SUPPORT_HOST_FILE_HELPERS_H_
+#define CONFERENCE_LETTERS_TESTS_SUPPORT_HOST_FILE_HELPERS_H_
 
 #include <filesystem>
 #include <map>
@@ -37,4 +37,4 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace e2e
 
-#endif  // CONFERENCE_LETTERS_TESTS_E2E_FILE_HELPERS_H_
+#endif  // CONFERENCE_LETTERS_TESTS_SUPPORT_HOST_FILE_HELPERS_H_

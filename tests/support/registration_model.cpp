@@ -1,4 +1,4 @@
-#include "registration_model.h"
+#include "support/registration_model.h"
 
 #include <cstddef>
 #include <optional>
@@ -123,7 +123,61 @@ std::string letterText(const Person& p) {
 
 }  // namespace
 
-Reading read(const std::string& bytes) {
+namespace {
+
+// UTF-16 after its byte order mark, in UTF-8; each unit that does not
+// decode (an unpaired surrogate, a final odd byte) as U+FFFD.
+std::string decodeUtf16(const std::string& bytes, bool bigEndian) {
+  std::vector<std::uint32_t> units;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    units.push_back(bigEndian ? a * 256u + b : b * 256u + a);
+  }
+  std::vector<std::uint32_t> points;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const std::uint32_t u = units[i];
+    const bool high = u >= 0xD800 && u < 0xDC00;
+    const bool low = u >= 0xDC00 && u < 0xE000;
+    if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+      points.push_back(0x10000 + (u - 0xD800) * 0x400 + (units[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      points.push_back(high || low ? 0xFFFD : u);
+    }
+  }
+  if (bytes.size() % 2 == 1) points.push_back(0xFFFD);
+  std::string text;
+  for (const std::uint32_t p : points) text += utf8(p);
+  return text;
+}
+
+}  // namespace
+
+std::string utf8(std::uint32_t point) {
+  std::string text;
+  if (point < 0x80) {
+    text += static_cast<char>(point);
+  } else if (point < 0x800) {
+    text += {static_cast<char>(0xC0 + point / 64), static_cast<char>(0x80 + point % 64)};
+  } else if (point < 0x10000) {
+    text += {static_cast<char>(0xE0 + point / 4096), static_cast<char>(0x80 + point / 64 % 64),
+             static_cast<char>(0x80 + point % 64)};
+  } else {
+    text += {static_cast<char>(0xF0 + point / 262144), static_cast<char>(0x80 + point / 4096 % 64),
+             static_cast<char>(0x80 + point / 64 % 64), static_cast<char>(0x80 + point % 64)};
+  }
+  return text;
+}
+
+std::string textOf(const std::string& bytes) {
+  if (bytes.compare(0, 2, "\xFF\xFE") == 0) return decodeUtf16(bytes, false);
+  if (bytes.compare(0, 2, "\xFE\xFF") == 0) return decodeUtf16(bytes, true);
+  return bytes;
+}
+
+Reading read(const std::string& file) {
+  const std::string bytes = textOf(file);
   Reading reading;
   Scanner all(bytes);
   while (const std::optional<std::string> token = all.token()) {
@@ -182,6 +236,12 @@ Letters letters(const Reading& reading, bool windows) {
     result.files[created->second] = letterText(p);
   }
   return result;
+}
+
+std::string describe(const Person& person) {
+  const std::string text = (person.student ? "S " : "A ") + person.first + " " + person.last + " " +
+                           (person.student ? std::to_string(person.number) : person.title);
+  return person.skip ? text + " skip" : text;
 }
 
 std::string messages(const Reading& reading) {

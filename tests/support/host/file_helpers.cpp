@@ -1,4 +1,4 @@
-#include "file_helpers.h"
+#include "support/host/file_helpers.h"
 
 #include <unistd.h>
 

@@ -1,0 +1,29 @@
+#include "participants/letter_writer.h"
+
+#include "participants/letter_file.h"
+
+namespace conference {
+
+LetterWriter::LetterWriter(Reporter& reporter) : reporter(reporter), fileBuffer() {}
+
+LetterWriter::~LetterWriter() = default;
+
+void LetterWriter::write(std::string_view firstName, std::string_view lastName,
+                         std::initializer_list<std::string_view> parts) {
+  LetterFile letter(firstName, lastName);
+  interruptions.beginLetter(letter.getName());
+  letter.open(fileBuffer, sizeof fileBuffer);
+  for (const std::string_view part : parts) {
+    if (!letter.write(part)) break;
+  }
+  if (interruptions.interrupted()) {
+    letter.abandon();
+    interruptions.endByInterruption();
+  }
+  // Every byte has reached the file: an interruption from here on leaves it.
+  interruptions.endLetter();
+  const bool whole = letter.close();
+  if (!whole) reporter.letterNotWritten(letter.getName());
+}
+
+}  // namespace conference

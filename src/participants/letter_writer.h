@@ -1,0 +1,51 @@
+#ifndef CONFERENCE_LETTERS_PARTICIPANTS_LETTER_WRITER_H_
+#define CONFERENCE_LETTERS_PARTICIPANTS_LETTER_WRITER_H_
+
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+#include "participants/platform.h"
+#include "participants/reporter.h"
+#include "participants/text_joiner.h"
+
+namespace conference {
+
+// Writes the letters of one letter pass: composes each letter's name,
+// opens, writes and closes its file, and reports a letter that cannot be
+// written. Owns the storage that every letter reuses (the text it composes
+// and the file buffer), and, while it lives, the handling of interruptions
+// by the user. One letter is written at a time. reporter must outlive it.
+class LetterWriter {
+ public:
+  explicit LetterWriter(Reporter& reporter);
+  LetterWriter(const LetterWriter&) = delete;
+  LetterWriter& operator=(const LetterWriter&) = delete;
+  ~LetterWriter();
+
+  // Returns the pieces joined, in storage of this writer that stays valid
+  // until the next compose().
+  template <typename... Pieces>
+  std::string_view compose(const Pieces&... pieces) {
+    return text.join(pieces...);
+  }
+
+  // Writes the letter of firstName and lastName, the file
+  // firstName.lastName.txt, as the parts in order, each followed by a
+  // flush. A letter that cannot be written whole is reported and left
+  // absent. Throws std::bad_alloc only before its file is opened.
+  void write(std::string_view firstName, std::string_view lastName,
+             std::initializer_list<std::string_view> parts);
+
+ private:
+  static constexpr std::size_t kFileBufferSize = 4096;
+
+  Reporter& reporter;
+  platform::InterruptGuard interruptions;
+  TextJoiner text;
+  char fileBuffer[kFileBufferSize];
+};
+
+}  // namespace conference
+
+#endif  // CONFERENCE_LETTERS_PARTICIPANTS_LETTER_WRITER_H_

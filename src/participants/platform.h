@@ -1,0 +1,57 @@
+#ifndef CONFERENCE_LETTERS_PARTICIPANTS_PLATFORM_H_
+#define CONFERENCE_LETTERS_PARTICIPANTS_PLATFORM_H_
+
+#include <fstream>
+#include <string_view>
+
+// Every call into the operating system beyond the standard library. One
+// source file per platform implements this header: platform_posix.cpp and
+// platform_win32.cpp.
+namespace conference::platform {
+
+// The names below are names in the current directory, each followed in
+// memory by a NUL.
+
+// Opens name for writing as text, creating it or emptying it. Returns false, leaving file closed,
+// when it cannot be opened or names what the platform reserves (a Windows device).
+bool openForWriting(std::filebuf* file, std::string_view name);
+
+// Removes the file name when it is a regular file; a symbolic link, a
+// directory or a device stays as it is.
+void removeRegularFile(std::string_view name);
+
+// Makes a write to a closed pipe, or past the file-size limit, fail as a
+// write instead of ending the process. For the start of the run.
+void keepWritesFromSignalling();
+
+// While a guard lives, an interruption by the user (Ctrl-C, SIGTERM or
+// SIGHUP; on Windows Ctrl-C, Ctrl-Break or closing the console) removes the
+// letter that is being written and then ends the program by that
+// interruption. One guard at a time; it installs and removes the handlers.
+class InterruptGuard {
+ public:
+  InterruptGuard();
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+  ~InterruptGuard();
+
+  // name is the letter being written from now until endLetter(): removed if
+  // the user interrupts. Call before opening it.
+  void beginLetter(std::string_view name);
+
+  // The letter named by beginLetter() is closed, or was never opened.
+  void endLetter();
+
+  // Whether an interruption waits for the letter pass to end the program,
+  // which it must then do through endByInterruption(). Where the handler
+  // cannot end the program itself (Windows), this is how it does.
+  bool interrupted() const;
+
+  // Ends the program by the interruption that interrupted() reported, once
+  // the caller has closed and removed its letter.
+  [[noreturn]] void endByInterruption() const;
+};
+
+}  // namespace conference::platform
+
+#endif  // CONFERENCE_LETTERS_PARTICIPANTS_PLATFORM_H_

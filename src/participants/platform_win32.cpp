@@ -1,0 +1,84 @@
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "participants/letter_file.h"
+#include "participants/platform.h"
+#include "participants/utf8.h"
+
+namespace conference::platform {
+
+namespace {
+
+// What the console control handler shares with the letter pass: the letter
+// being written and whether the user interrupted. The handler runs on a
+// thread of its own, so it only raises the flag and waits for the letter
+// pass to remove the letter and end the program.
+volatile LONG interruption;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+BOOL WINAPI onControl(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;
+  }
+  InterlockedExchange(&interruption, 1);
+  Sleep(INFINITE);
+  return TRUE;
+}
+
+// The name as Windows opens it: a UTF-8 name by its characters, any other
+// through the ANSI code page, as the narrow calls would take it.
+std::wstring wideName(std::string_view name) {
+  std::u16string utf16;
+  if (utf8ToUtf16(name, &utf16)) return std::wstring(utf16.begin(), utf16.end());
+  const int size =
+      MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  if (size > 0) {
+    MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
+  }
+  return wide;
+}
+
+}  // namespace
+
+bool openForWriting(std::filebuf* file, std::string_view name) {
+  const std::wstring wide = wideName(name);
+  if (LetterFile::isReservedDeviceName(std::u16string(wide.begin(), wide.end()))) return false;
+  return file->open(std::filesystem::path(wide), std::ios::out | std::ios::trunc) != nullptr;
+}
+
+void removeRegularFile(std::string_view name) {
+  const std::wstring wide = wideName(name);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if ((attributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return;
+  }
+  DeleteFileW(wide.c_str());
+}
+
+// Windows has no such signals: a failed write is already just a failed write.
+void keepWritesFromSignalling() {}
+
+InterruptGuard::InterruptGuard() { SetConsoleCtrlHandler(onControl, TRUE); }
+
+InterruptGuard::~InterruptGuard() {
+  if (interrupted()) endByInterruption();
+  SetConsoleCtrlHandler(onControl, FALSE);
+}
+
+// The letter pass removes the letter itself, so the handler needs no name.
+void InterruptGuard::beginLetter(std::string_view) {}
+
+void InterruptGuard::endLetter() {}
+
+bool InterruptGuard::interrupted() const { return interruption != 0; }
+
+void InterruptGuard::endByInterruption() const {
+  // What a console program ended by Ctrl-C exits with.
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+}  // namespace conference::platform

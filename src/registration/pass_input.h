@@ -1,0 +1,39 @@
+#ifndef CONFERENCE_LETTERS_REGISTRATION_PASS_INPUT_H_
+#define CONFERENCE_LETTERS_REGISTRATION_PASS_INPUT_H_
+
+#include <cstddef>
+#include <memory>
+#include <streambuf>
+
+#include "registration/token_reader.h"
+#include "registration/utf16_source.h"
+
+namespace conference {
+
+// What one pass reads of a registration source: the bytes that it holds
+// when the pass begins, from its start (output appended during the run is
+// never read back), as tokens. A source that starts with a UTF-16 byte
+// order mark (FF FE little endian, FE FF big endian) is read as its text
+// in UTF-8; any other as the bytes it holds. Owns the decoder and the
+// token reader; source must outlive it.
+class PassInput {
+ public:
+  PassInput(std::streambuf& source, std::size_t blockSize);
+  PassInput(const PassInput&) = delete;
+  PassInput& operator=(const PassInput&) = delete;
+  ~PassInput();
+
+  TokenReader& tokens() { return *reader; }
+
+  // Whether the source could not be read from its start, or a read failed.
+  bool failed() const;
+
+ private:
+  bool rewound = false;
+  std::unique_ptr<Utf16Source> decoded;
+  std::unique_ptr<TokenReader> reader;
+};
+
+}  // namespace conference
+
+#endif  // CONFERENCE_LETTERS_REGISTRATION_PASS_INPUT_H_

@@ -1,0 +1,100 @@
+#include "registration/utf16_source.h"
+
+#include <algorithm>
+
+namespace conference {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+constexpr bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+Utf16Source::Utf16Source(std::streambuf& source, ByteOrder order, std::uint64_t limit)
+    : source(source),
+      order(order),
+      remaining(limit),
+      raw(std::make_unique<char[]>(kRawSize)),
+      text(std::make_unique<char[]>(kTextSize)) {}
+
+Utf16Source::~Utf16Source() = default;
+
+void Utf16Source::put(char32_t point) {
+  if (point < 0x80) {
+    *out++ = static_cast<char>(point);
+  } else if (point < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (point >> 6));
+    *out++ = static_cast<char>(0x80 | (point & 0x3F));
+  } else if (point < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (point >> 12));
+    *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (point >> 18));
+    *out++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (point & 0x3F));
+  }
+}
+
+void Utf16Source::decode(char16_t unit) {
+  if (highSurrogate != 0) {
+    const char16_t high = highSurrogate;
+    highSurrogate = 0;
+    if (isLowSurrogate(unit)) {
+      put(0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (unit - 0xDC00));
+      return;
+    }
+    put(kReplacement);
+  }
+  if (isHighSurrogate(unit)) {
+    highSurrogate = unit;
+  } else if (isLowSurrogate(unit)) {
+    put(kReplacement);
+  } else {
+    put(unit);
+  }
+}
+
+Utf16Source::int_type Utf16Source::underflow() {
+  out = text.get();
+  while (out == text.get() && !ended) {
+    const std::size_t kept = oddByte ? 1 : 0;
+    const auto wanted =
+        static_cast<std::streamsize>(std::min<std::uint64_t>(kRawSize - kept, remaining));
+    std::streamsize got = 0;
+    // As for the plain reading: a failed read ends the text, not the run.
+    try {
+      if (wanted > 0) got = source.sgetn(raw.get() + kept, wanted);
+    } catch (...) {
+      readFailed = true;
+      got = 0;
+    }
+    if (got <= 0) {
+      ended = true;
+      if (highSurrogate != 0) put(kReplacement);
+      if (oddByte) put(kReplacement);
+      break;
+    }
+    remaining -= static_cast<std::uint64_t>(got);
+    const std::size_t size = kept + static_cast<std::size_t>(got);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(raw.get());
+    const std::size_t whole = size & ~std::size_t{1};
+    for (std::size_t i = 0; i < whole; i += 2) {
+      const unsigned first = bytes[i];
+      const unsigned second = bytes[i + 1];
+      decode(static_cast<char16_t>(order == ByteOrder::kLittleEndian ? first | second << 8
+                                                                     : first << 8 | second));
+    }
+    oddByte = whole != size;
+    if (oddByte) raw[0] = raw[size - 1];
+  }
+  if (out == text.get()) return traits_type::eof();
+  setg(text.get(), text.get(), out);
+  return traits_type::to_int_type(*gptr());
+}
+
+}  // namespace conference

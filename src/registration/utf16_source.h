@@ -1,0 +1,56 @@
+#ifndef CONFERENCE_LETTERS_REGISTRATION_UTF16_SOURCE_H_
+#define CONFERENCE_LETTERS_REGISTRATION_UTF16_SOURCE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <streambuf>
+
+namespace conference {
+
+// UTF-16 text read from another buffer, handed out as UTF-8. A code unit
+// that cannot be decoded (an unpaired surrogate, a final odd byte) becomes
+// U+FFFD, one for each; everything else is kept, NUL included. Never throws
+// for bad input; a failed read of the source ends the text.
+class Utf16Source : public std::streambuf {
+ public:
+  enum class ByteOrder { kLittleEndian, kBigEndian };
+
+  // Decodes at most limit bytes of source, which must outlive this buffer,
+  // from where it stands.
+  Utf16Source(std::streambuf& source, ByteOrder order, std::uint64_t limit);
+  Utf16Source(const Utf16Source&) = delete;
+  Utf16Source& operator=(const Utf16Source&) = delete;
+  ~Utf16Source() override;
+
+  // Whether reading the source failed, as opposed to reaching its end.
+  bool failed() const { return readFailed; }
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  static constexpr std::size_t kRawSize = 16 * 1024;
+  // Every code unit gives at most three bytes, and the end one more U+FFFD.
+  static constexpr std::size_t kTextSize = kRawSize / 2 * 3 + 6;
+
+  // Appends the UTF-8 form of point to the text.
+  void put(char32_t point);
+  // Decodes one code unit, pairing surrogates.
+  void decode(char16_t unit);
+
+  std::streambuf& source;
+  const ByteOrder order;
+  std::uint64_t remaining;
+  const std::unique_ptr<char[]> raw;
+  const std::unique_ptr<char[]> text;
+  char* out = nullptr;
+  char16_t highSurrogate = 0;  // a leading surrogate waiting for its pair
+  bool oddByte = false;        // raw[0] holds a byte of a unit cut by a read
+  bool ended = false;
+  bool readFailed = false;
+};
+
+}  // namespace conference
+
+#endif  // CONFERENCE_LETTERS_REGISTRATION_UTF16_SOURCE_H_

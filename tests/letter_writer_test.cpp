@@ -1,0 +1,120 @@
+#include "participants/letter_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "participants/academic.h"
+#include "participants/reporter.h"
+#include "support/working_folder.h"
+
+namespace conference {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+#ifdef _WIN32
+constexpr const char* kLineEnd = "\r\n";
+#else
+constexpr const char* kLineEnd = "\n";
+#endif
+
+class LetterWriterTest : public testing::Test {
+ protected:
+  const support::WorkingFolder folder;
+  std::ostringstream messages;
+  std::ostringstream errors;
+  Reporter reporter{messages, errors};
+};
+
+TEST_F(LetterWriterTest, WritesEveryPartAndReportsNothing) {
+  LetterWriter writer(reporter);
+  writer.write("Ann", "Lee", {writer.compose("To: ", "Ann", "\n"), "end\n"});
+  EXPECT_EQ(readFile("Ann.Lee.txt"), std::string("To: Ann") + kLineEnd + "end" + kLineEnd);
+  EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(LetterWriterTest, ReportsEachFailedLetterByItsOwnName) {
+  fs::create_directory("Cy.Do.txt");
+  {
+    LetterWriter writer(reporter);
+    writer.write("A/n", "Lee", {"refused"});
+    writer.write("Bob", "Tan", {"written"});
+    writer.write("Cy", "Do", {"a folder of that name"});
+    writer.write(std::string("t\x01", 2), "x", {"control byte"});
+  }
+  EXPECT_EQ(errors.str(),
+            "Cannot write letter file: A/n.Lee.txt\n"
+            "Cannot write letter file: Cy.Do.txt\n"
+            "Cannot write letter file: t\\x01.x.txt\n");
+  EXPECT_EQ(readFile("Bob.Tan.txt"), "written");
+  EXPECT_TRUE(fs::is_directory("Cy.Do.txt"));
+  EXPECT_EQ(messages.str(), "");
+}
+
+#ifndef _WIN32
+TEST_F(LetterWriterTest, ReportsAFailedWriteAndLeavesTheLinkAlone) {
+  fs::create_symlink("/dev/full", "Bob.Tan.txt");
+  {
+    LetterWriter writer(reporter);
+    writer.write("Bob", "Tan", {"first part", "second part"});
+  }
+  EXPECT_EQ(errors.str(), "Cannot write letter file: Bob.Tan.txt\n");
+  EXPECT_TRUE(fs::is_symlink("Bob.Tan.txt"));
+}
+#endif
+
+TEST_F(LetterWriterTest, ParticipantWritesThroughTheWriterItIsGiven) {
+  Academic academic;
+  academic.setFirstName("Ann");
+  academic.setLastName("Lee");
+  academic.writeLetter();
+  EXPECT_FALSE(fs::exists("Ann.Lee.txt")) << "a letter without a writer";
+  LetterWriter writer(reporter);
+  academic.setLetterWriter(&writer);
+  academic.writeLetter();
+  EXPECT_EQ(readFile("Ann.Lee.txt").substr(0, 11), "To:  Ann Le");
+}
+
+TEST(Reporter, ShowsControlBytesOfNamesInHex) {
+  std::ostringstream messages;
+  std::ostringstream errors;
+  Reporter reporter(messages, errors);
+  reporter.letterNotWritten(std::string("a\0b\x1F\x7F\x80/\xC3\xA9.txt", 13));
+  reporter.letterNotWritten(std::string("c\0", 2), "\x7F");
+  EXPECT_EQ(errors.str(),
+            "Cannot write letter file: a\\x00b\\x1F\\x7F\x80/\xC3\xA9.txt\n"
+            "Cannot write letter file: c\\x00.\\x7F.txt\n");
+}
+
+TEST(Reporter, SaysOnceThatMessagesWereLost) {
+  std::ostream closed(nullptr);  // every write fails, as on a closed pipe
+  std::ostringstream errors;
+  Reporter reporter(closed, errors);
+  reporter.badRecord(1);
+  reporter.badRecord(2);
+  reporter.registrationUnreadable();
+  EXPECT_EQ(errors.str(), "Cannot write to standard output\nCannot open participants.txt\n");
+}
+
+TEST(Reporter, WritesEachBadRecordAsOneFlushedLine) {
+  std::ostringstream messages;
+  std::ostringstream errors;
+  Reporter reporter(messages, errors);
+  reporter.badRecord(7);
+  reporter.badRecord(18446744073709551615u);
+  EXPECT_EQ(messages.str(), "Error line #: 7\nError line #: 18446744073709551615\n");
+  EXPECT_EQ(errors.str(), "");
+}
+
+}  // namespace
+}  // namespace conference

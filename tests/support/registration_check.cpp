@@ -1,0 +1,119 @@
+#include "support/registration_check.h"
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "participants/academic.h"
+#include "participants/letter_file.h"
+#include "participants/reporter.h"
+#include "participants/student.h"
+#include "participants/utf8.h"
+#include "registration/participant_table.h"
+#include "support/hex_bytes.h"
+#include "support/registration_model.h"
+
+namespace support {
+
+namespace {
+
+using conference::Participant;
+
+// Every message must be "Error line #: N" with N on a line of the file.
+std::optional<Disagreement> checkMessageLines(const std::string& messages,
+                                              std::uint64_t lineCount) {
+  std::istringstream lines(messages);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::string prefix = "Error line #: ";
+    const std::string digits =
+        line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : std::string();
+    if (digits.empty() || digits.size() > 19 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      return Disagreement{"a message line", line, "Error line #: N"};
+    }
+    const std::uint64_t number = std::stoull(digits);
+    if (number < 1 || number > lineCount) {
+      return Disagreement{"a message's line number", digits, "1 to " + std::to_string(lineCount)};
+    }
+  }
+  return std::nullopt;
+}
+
+// The byte rule on every platform; the device rule wherever the name has a
+// UTF-16 form without a code page, that is, when it is UTF-8.
+std::optional<Disagreement> checkNameRules(const std::string& name) {
+  const bool allowed = conference::LetterFile::isAllowedName(name);
+  if (allowed == model::refusedName(name, false)) {
+    return Disagreement{"letter name " + hexBytes(name) + " allowed", allowed ? "yes" : "no",
+                        allowed ? "no" : "yes"};
+  }
+  std::u16string wide;
+  if (!allowed || !conference::utf8ToUtf16(name, &wide)) return std::nullopt;
+  const bool device = conference::LetterFile::isReservedDeviceName(wide);
+  if (device != model::refusedName(name, true)) {
+    return Disagreement{"letter name " + hexBytes(name) + " a Windows device",
+                        device ? "yes" : "no", device ? "no" : "yes"};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& os, const Disagreement& disagreement) {
+  return os << disagreement.what << "\n  actual:   " << disagreement.actual
+            << "\n  expected: " << disagreement.expected;
+}
+
+std::string describe(const Participant* participant) {
+  if (participant == nullptr) return "-";
+  model::Person person;
+  person.first = participant->getFirstName();
+  person.last = participant->getLastName();
+  person.skip = participant->getSkipLetter();
+  if (const auto* academic = dynamic_cast<const conference::Academic*>(participant)) {
+    person.title = academic->getTitle();
+  } else {
+    person.student = true;
+    person.number = dynamic_cast<const conference::Student&>(*participant).getStudentNumber();
+  }
+  return model::describe(person);
+}
+
+std::optional<Disagreement> checkRegistration(const std::string& bytes, std::size_t blockSize) {
+  const model::Reading expected = model::read(bytes);
+  std::ostringstream messages;
+  std::ostringstream errors;
+  conference::Reporter reporter(messages, errors);
+  conference::ParticipantTable table(reporter, blockSize);
+  std::stringbuf countSource(bytes);
+  std::stringbuf recordSource(bytes);
+  if (!table.countParticipants(countSource)) return Disagreement{"count pass", "failed", "read"};
+  if (static_cast<std::uint64_t>(table.getSlotCount()) != expected.aTokens) {
+    return Disagreement{"A tokens counted", std::to_string(table.getSlotCount()),
+                        std::to_string(expected.aTokens)};
+  }
+  if (!table.readRecords(recordSource)) return Disagreement{"record pass", "failed", "read"};
+  if (!errors.str().empty()) return Disagreement{"standard error", errors.str(), ""};
+  if (auto lines = checkMessageLines(messages.str(), expected.lineCount)) return lines;
+  if (messages.str() != model::messages(expected)) {
+    return Disagreement{"messages", messages.str(), model::messages(expected)};
+  }
+  const auto people = static_cast<std::int64_t>(expected.people.size());
+  if (table.getSlotCount() < people) {
+    return Disagreement{"slots", std::to_string(table.getSlotCount()),
+                        "at least " + std::to_string(people)};
+  }
+  for (std::int32_t slot = 0; slot < table.getSlotCount(); ++slot) {
+    const std::string actual = describe(table.getParticipant(slot));
+    const std::string wanted =
+        slot < people ? model::describe(expected.people[static_cast<std::size_t>(slot)]) : "-";
+    if (actual != wanted) return Disagreement{"slot " + std::to_string(slot), actual, wanted};
+    if (slot >= people) continue;
+    const model::Person& person = expected.people[static_cast<std::size_t>(slot)];
+    if (auto names = checkNameRules(person.first + "." + person.last + ".txt")) return names;
+  }
+  return std::nullopt;
+}
+
+}  // namespace support
