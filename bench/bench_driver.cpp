@@ -42,13 +42,17 @@ struct Usage {
 };
 
 // This driver, started afresh to launch one measured run.
-std::string launcherPath;
+const std::string& launcherPath() {
+  static const std::string path = fs::canonical("/proc/self/exe").string();
+  return path;
+}
 
 // Runs argv in folder and waits for it; it must succeed. A child inherits
 // the peak memory of the process it was forked from, so the run is started
 // by a fresh, small launcher process, which reports what it cost.
 Usage spawn(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& outFile) {
-  std::vector<std::string> launcher = {launcherPath, "--launch", folder.string(), outFile.string()};
+  std::vector<std::string> launcher = {launcherPath(), "--launch", folder.string(),
+                                       outFile.string()};
   launcher.insert(launcher.end(), argv.begin(), argv.end());
   const fs::path report = outFile.string() + ".usage";
   if (e2e::runChild(launcher, folder, report, "/dev/null").exitStatus != 0) {
@@ -276,7 +280,6 @@ Options parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     if (argc > 1 && std::string(argv[1]) == "--launch") return launch(argc, argv);
-    launcherPath = fs::canonical("/proc/self/exe").string();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
     const Options options = parse(argc, argv);
     struct statfs info {};

@@ -28,9 +28,16 @@ struct Student final : Person {
   std::int32_t studentNumber = -1;
 };
 
-bool spaceTable[256];
+struct SpaceTable {
+  bool byByte[256] = {};
+  constexpr SpaceTable() {
+    for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'})
+      byByte[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr SpaceTable kSpaceTable;
 
-bool isSpace(char c) { return spaceTable[static_cast<unsigned char>(c)]; }
+bool isSpace(char c) { return kSpaceTable.byByte[static_cast<unsigned char>(c)]; }
 
 constexpr std::size_t kBlock = std::size_t{64} * 1024;
 
@@ -82,8 +89,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: reading_floor FILE\n");
     return 2;
   }
-  for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'})
-    spaceTable[static_cast<unsigned char>(c)] = true;
   std::vector<char> buffer(kBlock);
   int fd = open(argv[1], O_RDONLY);
   if (fd < 0) return 1;

@@ -30,7 +30,7 @@ class Utf16Source : public std::streambuf {
   int_type underflow() override;
 
  private:
-  static constexpr std::size_t kRawSize = 16 * 1024;
+  static constexpr std::size_t kRawSize = std::size_t{16} * 1024;
   // Every code unit gives at most three bytes, and the end one more U+FFFD.
   static constexpr std::size_t kTextSize = kRawSize / 2 * 3 + 6;
 

@@ -4,8 +4,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "support/host/child_process.h"
-
 namespace fs = std::filesystem;
 
 namespace e2e {
@@ -51,15 +49,20 @@ std::string ProgramUnderTest::withLineEnds(const std::string& text) const {
   return converted;
 }
 
-RunResult ProgramUnderTest::runIn(const fs::path& folder, const fs::path& captureDir) const {
+RunResult ProgramUnderTest::runIn(const fs::path& folder, const fs::path& captureDir,
+                                  const ChildSetup& setup, const fs::path& outPath) const {
   std::vector<std::string> argv;
   if (!emulator.empty()) argv.push_back(emulator);
   argv.push_back(program);
-  const fs::path outPath = captureDir / "stdout";
+  const fs::path capturedOut = captureDir / "stdout";
   const fs::path errPath = captureDir / "stderr";
+  const ChildUsage usage =
+      runChild(argv, folder, outPath.empty() ? capturedOut : outPath, errPath, setup);
   RunResult result;
-  result.exitStatus = runChild(argv, folder, outPath, errPath).exitStatus;
-  result.out = readFile(outPath);
+  result.exitStatus = usage.exitStatus;
+  result.signal = usage.signal;
+  result.maxRssKiB = usage.maxRssKiB;
+  if (outPath.empty()) result.out = readFile(capturedOut);
   result.err = readFile(errPath);
   return result;
 }

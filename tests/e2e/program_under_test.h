@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/host/child_process.h"
 #include "support/host/file_helpers.h"
 
 namespace e2e {
@@ -11,7 +12,9 @@ namespace e2e {
 // What a run of the program left behind.
 struct RunResult {
   int exitStatus = -1;  // -1 when the program did not exit normally
-  std::string out;
+  int signal = 0;       // the signal that ended it, or 0
+  long maxRssKiB = 0;   // its peak resident memory (under an emulator, the emulator's)
+  std::string out;      // empty when standard output went elsewhere
   std::string err;
 };
 
@@ -36,9 +39,11 @@ class ProgramUnderTest {
   std::string withLineEnds(const std::string& text) const;
 
   // Runs the program with no arguments and no input in folder, capturing its
-  // standard output and standard error in files under captureDir.
-  RunResult runIn(const std::filesystem::path& folder,
-                  const std::filesystem::path& captureDir) const;
+  // standard output and standard error in files under captureDir, or as
+  // setup says (its output file is then setup's own outPath).
+  RunResult runIn(const std::filesystem::path& folder, const std::filesystem::path& captureDir,
+                  const ChildSetup& setup = {},
+                  const std::filesystem::path& outPath = {}) const;
 
  private:
   ProgramUnderTest() = default;

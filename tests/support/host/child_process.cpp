@@ -6,40 +6,74 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <stdexcept>
+#include <thread>
 
 namespace e2e {
 
+namespace {
+
+// Only async-signal-safe calls: this runs between fork and exec.
+bool setLimit(int resource, long bytes) {
+  if (bytes < 0) return true;
+  const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  return setrlimit(resource, &limit) == 0;
+}
+
+}  // namespace
+
 ChildUsage runChild(std::vector<std::string> argv, const std::filesystem::path& folder,
-                    const std::filesystem::path& outPath, const std::filesystem::path& errPath) {
+                    const std::filesystem::path& outPath, const std::filesystem::path& errPath,
+                    const ChildSetup& setup) {
   std::vector<char*> words;
   words.reserve(argv.size() + 1);
   for (std::string& word : argv) words.push_back(word.data());
   words.push_back(nullptr);
   const std::string outName = outPath.string();
   const std::string errName = errPath.string();
+  int pipeEnds[2] = {-1, -1};
+  if (setup.output == ChildSetup::Output::kClosedPipe) {
+    if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+    close(pipeEnds[0]);
+  }
+  const int outFlags =
+      O_WRONLY | O_CREAT | (setup.output == ChildSetup::Output::kAppend ? O_APPEND : O_TRUNC);
 
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    // Only async-signal-safe calls until exec.
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = pipeEnds[1] >= 0 ? pipeEnds[1] : open(outName.c_str(), outFlags, 0644);
     const int err = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0 || dup2(in, 0) < 0 ||
-        dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+        dup2(out, 1) < 0 || dup2(err, 2) < 0 || !setLimit(RLIMIT_FSIZE, setup.fileSizeLimit) ||
+        !setLimit(RLIMIT_AS, setup.addressSpaceLimit)) {
       _exit(127);
     }
     execvp(words[0], words.data());
     _exit(127);
   }
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+  if (setup.whileRunning) setup.whileRunning(child);
   int status = 0;
   rusage usage{};
-  while (wait4(child, &status, 0, &usage) < 0) {
-    if (errno != EINTR) throw std::runtime_error("wait4 failed");
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(setup.timeoutSeconds);
+  const int options = setup.timeoutSeconds > 0 ? WNOHANG : 0;
+  for (;;) {
+    const pid_t ended = wait4(child, &status, options, &usage);
+    if (ended == child) break;
+    if (ended < 0 && errno != EINTR) throw std::runtime_error("wait4 failed");
+    if (ended == 0) {
+      if (std::chrono::steady_clock::now() > deadline) kill(child, SIGKILL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   ChildUsage result;
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   result.maxRssKiB = usage.ru_maxrss;

@@ -1,7 +1,10 @@
 #ifndef CONFERENCE_LETTERS_TESTS_SUPPORT_HOST_CHILD_PROCESS_H_
 #define CONFERENCE_LETTERS_TESTS_SUPPORT_HOST_CHILD_PROCESS_H_
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,15 +13,34 @@ namespace e2e {
 // How a child process ended and what it cost.
 struct ChildUsage {
   int exitStatus = -1;    // -1 when it did not exit normally
+  int signal = 0;         // the signal that ended it, or 0
   double cpuSeconds = 0;  // user + system
   long maxRssKiB = 0;     // peak resident memory
+};
+
+// Where a child's standard output goes and the limits it runs under.
+struct ChildSetup {
+  enum class Output {
+    kFile,        // outPath, emptied first
+    kAppend,      // outPath, appended to
+    kClosedPipe,  // a pipe whose reader has gone
+  };
+  Output output = Output::kFile;
+  long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes; -1 leaves it
+  long addressSpaceLimit = -1;  // RLIMIT_AS in bytes; -1 leaves it
+  // Called with the child's process id while it runs; the child is waited
+  // for when it returns.
+  std::function<void(pid_t)> whileRunning;
+  // A child still running after this many seconds is killed; 0 waits.
+  int timeoutSeconds = 0;
 };
 
 // Runs argv (argv[0] a path, or a name looked up on PATH) in folder with
 // standard input from /dev/null and standard output and error written to
 // outPath and errPath, and waits for it. Throws when it cannot be started.
 ChildUsage runChild(std::vector<std::string> argv, const std::filesystem::path& folder,
-                    const std::filesystem::path& outPath, const std::filesystem::path& errPath);
+                    const std::filesystem::path& outPath, const std::filesystem::path& errPath,
+                    const ChildSetup& setup = {});
 
 }  // namespace e2e
 

@@ -1,0 +1,232 @@
+// Runs the built program where the process around it gets in the way:
+// closed pipes, full devices and file systems, limits, interruptions.
+#include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_under_test.h"
+#include "support/registration_model.h"
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+namespace {
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizers reserve more address space than any limit these tests set.
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// n participants with letters, every one unique: the first two of every
+// three academics, the third a student.
+std::string participants(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    text += "A Ann Lee" + std::to_string(i) + (i % 3 == 2 ? " S " + std::to_string(i) : " Dr");
+    text += "\n";
+  }
+  return text;
+}
+
+std::string badTags(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "x\n";
+  return text;
+}
+
+// What the program must leave in a folder that held only bytes as
+// participants.txt, for letters not reported as failed in err.
+std::map<std::string, std::string> expectedTree(const std::string& bytes, const std::string& err,
+                                                const ProgramUnderTest& program) {
+  std::map<std::string, std::string> tree{{"participants.txt", bytes}};
+  const model::Letters letters = model::letters(model::read(bytes), program.targetsWindows());
+  for (const auto& [name, text] : letters.files) {
+    if (err.find("Cannot write letter file: " + name + program.lineEnd()) == std::string::npos) {
+      tree[name] = program.withLineEnds(text);
+    }
+  }
+  return tree;
+}
+
+class ProcessBoundary : public testing::Test {
+ protected:
+  const ProgramUnderTest& program = ProgramUnderTest::get();
+  ScratchFolder scratch;
+
+  void skipUnlessLinux() {
+    if (program.targetsWindows()) GTEST_SKIP() << "needs a signal or limit that Wine cannot pass";
+  }
+};
+
+TEST_F(ProcessBoundary, ClosedPipeLosesMessagesButNoLetter) {
+  const std::string bytes = badTags(1000) + "A Ann Lee Dr A Bob Tan S 7\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  ChildSetup setup;
+  setup.output = ChildSetup::Output::kClosedPipe;
+  const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, program.withLineEnds("Cannot write to standard output\n"));
+  EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
+}
+
+TEST_F(ProcessBoundary, FullDeviceOnStandardOutputIsSaidOnce) {
+  skipUnlessLinux();
+  const std::string bytes = "x\nA Ann Lee Dr\ny\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const RunResult result = program.runIn(scratch.run(), scratch.capture(), {}, "/dev/full");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "Cannot write to standard output\n");
+  EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
+}
+
+TEST_F(ProcessBoundary, MessagesAppendedToTheRegistrationAreNotReadBack) {
+  const std::string bytes = badTags(2000) + "A Ann Lee Dr\n";
+  const fs::path registration = scratch.run() / "participants.txt";
+  writeFile(registration, bytes);
+  ChildSetup setup;
+  setup.output = ChildSetup::Output::kAppend;
+  setup.timeoutSeconds = 60;  // a program that reads its own output back never ends
+  const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup, registration);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  std::map<std::string, std::string> expected = expectedTree(bytes, "", program);
+  expected["participants.txt"] += program.withLineEnds(model::messages(model::read(bytes)));
+  EXPECT_EQ(listTree(scratch.run()), expected);
+}
+
+TEST_F(ProcessBoundary, FileSizeLimitFailsOnlyTheLettersPastIt) {
+  skipUnlessLinux();
+  const std::string bytes = "A Ann Lee Dr A Bob Tan S 7 A Cyrus Dorado Prof\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const model::Letters letters = model::letters(model::read(bytes), false);
+  ChildSetup setup;
+  // Ann's letter fits; the others are longer.
+  setup.fileSizeLimit = static_cast<long>(letters.files.at("Ann.Lee.txt").size());
+  const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err,
+            "Cannot write letter file: Bob.Tan.txt\nCannot write letter file: Cyrus.Dorado.txt\n");
+  EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, result.err, program));
+}
+
+TEST_F(ProcessBoundary, OutOfMemoryWhileReadingIsSaidAndWritesNoLetter) {
+  skipUnlessLinux();
+  if (kSanitized) GTEST_SKIP() << "a sanitized program cannot start under a memory limit";
+  const std::string bytes = participants(1000000);
+  writeFile(scratch.run() / "participants.txt", bytes);
+  ChildSetup setup;
+  setup.addressSpaceLimit = 64L << 20;
+  const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Not enough memory to read participants.txt\n");
+  EXPECT_EQ(listFolder(scratch.run()), std::vector<std::string>{"participants.txt"});
+}
+
+// A damaged file: 64 MiB without a blank, where a tag stands.
+TEST_F(ProcessBoundary, RunOfZerosCostsNoMemory) {
+  skipUnlessLinux();
+  if (kSanitized) GTEST_SKIP() << "a sanitized program cannot start under a memory limit";
+  const fs::path registration = scratch.run() / "participants.txt";
+  {
+    std::ofstream out(registration, std::ios::binary);
+    out << "A Ann Lee Dr\n";
+    const std::string zeros(1 << 20, '\0');
+    for (int i = 0; i < 64; ++i) out << zeros;
+    out << "\nA Bob Tan S 7\n";
+  }
+  ChildSetup setup;
+  setup.addressSpaceLimit = 48L << 20;
+  const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "Error line #: 2\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(listFolder(scratch.run()),
+            (std::vector<std::string>{"Ann.Lee.txt", "Bob.Tan.txt", "participants.txt"}));
+}
+
+// A 32-bit program cannot hold a 1.1 GB name: it must say so, not crash.
+TEST_F(ProcessBoundary, NameLargerThanThe32BitAddressSpaceIsSaid) {
+  if (!program.targetsWindows()) GTEST_SKIP() << "for the 32-bit Windows build";
+  const fs::path registration = scratch.run() / "participants.txt";
+  writeFile(registration, "A ");
+  fs::resize_file(registration, std::uintmax_t{1100} << 20);  // zeros, without the disk space
+  const RunResult result = program.runIn(scratch.run(), scratch.capture());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "Not enough memory to read participants.txt\r\n");
+  EXPECT_EQ(listFolder(scratch.run()), std::vector<std::string>{"participants.txt"});
+}
+
+// A small tmpfs of its own: letters that do not fit are reported and gone,
+// the others whole.
+TEST_F(ProcessBoundary, FullFileSystemLeavesOnlyWholeLetters) {
+  const fs::path small = scratch.run() / "small";
+  fs::create_directory(small);
+  if (geteuid() != 0 || mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "mounting a small tmpfs needs root";
+  }
+  const std::string bytes = participants(60);
+  writeFile(small / "participants.txt", bytes);
+  const RunResult result = program.runIn(small, scratch.capture());
+  const std::map<std::string, std::string> tree = listTree(small);
+  umount2(small.c_str(), MNT_DETACH);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_NE(result.err, "") << "every letter fitted: the file system is too large";
+  EXPECT_EQ(tree, expectedTree(bytes, result.err, program));
+  EXPECT_GT(tree.size(), 1u) << "no letter fitted: the file system is too small";
+}
+
+class Interruption : public ProcessBoundary, public testing::WithParamInterface<int> {};
+
+TEST_P(Interruption, DuringTheLetterPassLeavesOnlyWholeLetters) {
+  skipUnlessLinux();
+  const std::string bytes = participants(40000);
+  writeFile(scratch.run() / "participants.txt", bytes);
+  ChildSetup setup;
+  const fs::path run = scratch.run();
+  setup.whileRunning = [&run](pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::distance(fs::directory_iterator(run), fs::directory_iterator()) < 200 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(child, GetParam());
+  };
+  const RunResult result = program.runIn(run, scratch.capture(), setup);
+  ASSERT_EQ(result.signal, GetParam()) << "the run ended before the interruption";
+  const std::map<std::string, std::string> expected = expectedTree(bytes, "", program);
+  int letters = 0;
+  for (const auto& [name, text] : listTree(run)) {
+    ASSERT_EQ(expected.count(name), 1u) << name;
+    EXPECT_EQ(text, expected.at(name)) << name << " is not whole";
+    ++letters;
+  }
+  EXPECT_LT(letters, static_cast<int>(expected.size())) << "every letter was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interruption, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                           switch (info.param) {
+                             case SIGINT:
+                               return std::string("SIGINT");
+                             case SIGTERM:
+                               return std::string("SIGTERM");
+                             default:
+                               return std::string("SIGHUP");
+                           }
+                         });
+
+}  // namespace
+}  // namespace e2e
