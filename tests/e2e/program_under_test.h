@@ -42,8 +42,7 @@ class ProgramUnderTest {
   // standard output and standard error in files under captureDir, or as
   // setup says (its output file is then setup's own outPath).
   RunResult runIn(const std::filesystem::path& folder, const std::filesystem::path& captureDir,
-                  const ChildSetup& setup = {},
-                  const std::filesystem::path& outPath = {}) const;
+                  const ChildSetup& setup = {}, const std::filesystem::path& outPath = {}) const;
 
  private:
   ProgramUnderTest() = default;
