@@ -69,7 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DeviceCase{u"Com1.Lee.txt", true}, DeviceCase{u"LPT9.Lee.txt", true},
                     DeviceCase{u"COM0.Lee.txt", false}, DeviceCase{u"CONX.Lee.txt", false},
                     DeviceCase{u"Ann.NUL.txt", false}, DeviceCase{u"COM10.x.txt", false},
-                    DeviceCase{u"..txt", false}, DeviceCase{u"NU.txt", false}));
+                    DeviceCase{u"..txt", false}, DeviceCase{u"NU.txt", false},
+                    DeviceCase{u"CONIN$.x.txt", true}, DeviceCase{u"conout$.x.txt", true},
+                    DeviceCase{u"CONOUT.x.txt", false}, DeviceCase{u"COM\u00B9.Jos.txt", true},
+                    DeviceCase{u"lpt\u00B3.x.txt", true}, DeviceCase{u"LPT\u00B2", true},
+                    DeviceCase{u"COM\u2074.x.txt", false}, DeviceCase{u"LPT0.x.txt", false}));
 
 TEST(LetterFile, WritesTheWholeLetterAndOwnsItsName) {
   const support::WorkingFolder folder;

@@ -88,13 +88,15 @@ bool LetterFile::isAllowedName(std::string_view name) {
 
 bool LetterFile::isReservedDeviceName(std::u16string_view name) {
   const std::u16string_view stem = name.substr(0, name.find(u'.'));
-  for (const std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL"}) {
+  for (const std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {
     if (equalsIgnoringAsciiCase(stem, device)) return true;
   }
   if (stem.size() != 4) return false;
   const bool port = equalsIgnoringAsciiCase(stem.substr(0, 3), u"COM") ||
                     equalsIgnoringAsciiCase(stem.substr(0, 3), u"LPT");
-  return port && stem[3] >= u'1' && stem[3] <= u'9';
+  const char16_t digit = stem[3];
+  const bool superscript = digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
+  return port && ((digit >= u'1' && digit <= u'9') || superscript);
 }
 
 }  // namespace conference

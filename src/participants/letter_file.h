@@ -51,8 +51,9 @@ class LetterFile {
   static bool isAllowedName(std::string_view name);
 
   // Whether Windows takes a file of this name (in UTF-16) for a device,
-  // whatever its extension: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9,
-  // in any case, before the first dot.
+  // whatever its extension: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to
+  // COM9 and LPT1 to LPT9, and COM and LPT with a superscript 1, 2 or 3,
+  // in any case, before the first dot. COM0 and LPT0 are files.
   static bool isReservedDeviceName(std::u16string_view name);
 
  private:

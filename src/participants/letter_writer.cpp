@@ -1,10 +1,14 @@
 #include "participants/letter_writer.h"
 
+#include <string>
+#include <utility>
+
 #include "participants/letter_file.h"
 
 namespace conference {
 
-LetterWriter::LetterWriter(Reporter& reporter) : reporter(reporter), fileBuffer() {}
+LetterWriter::LetterWriter(Reporter& reporter, WrittenLetters::KeyFunction keyOf)
+    : reporter(reporter), written(keyOf), fileBuffer() {}
 
 LetterWriter::~LetterWriter() = default;
 
@@ -12,7 +16,11 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
                          std::initializer_list<std::string_view> parts) {
   LetterFile letter(firstName, lastName);
   interruptions.beginLetter(letter.getName());
-  letter.open(fileBuffer, sizeof fileBuffer);
+  std::string key;
+  if (letter.open(fileBuffer, sizeof fileBuffer)) {
+    key = written.key(letter.getName());
+    if (written.contains(key)) reporter.letterOverwrites(letter.getName());
+  }
   for (const std::string_view part : parts) {
     if (!letter.write(part)) break;
   }
@@ -23,7 +31,11 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
   // Every byte has reached the file: an interruption from here on leaves it.
   interruptions.endLetter();
   const bool whole = letter.close();
-  if (!whole) reporter.letterNotWritten(letter.getName());
+  if (whole) {
+    written.add(std::move(key));
+  } else {
+    reporter.letterNotWritten(letter.getName());
+  }
 }
 
 }  // namespace conference

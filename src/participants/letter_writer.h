@@ -8,6 +8,7 @@
 #include "participants/platform.h"
 #include "participants/reporter.h"
 #include "participants/text_joiner.h"
+#include "participants/written_letters.h"
 
 namespace conference {
 
@@ -18,7 +19,8 @@ namespace conference {
 // by the user. One letter is written at a time. reporter must outlive it.
 class LetterWriter {
  public:
-  explicit LetterWriter(Reporter& reporter);
+  // Files are told apart by keyOf (platform::fileKey unless a test says).
+  explicit LetterWriter(Reporter& reporter, WrittenLetters::KeyFunction keyOf = platform::fileKey);
   LetterWriter(const LetterWriter&) = delete;
   LetterWriter& operator=(const LetterWriter&) = delete;
   ~LetterWriter();
@@ -33,7 +35,9 @@ class LetterWriter {
   // Writes the letter of firstName and lastName, the file
   // firstName.lastName.txt, as the parts in order, each followed by a
   // flush. A letter that cannot be written whole is reported and left
-  // absent. Throws std::bad_alloc only before its file is opened.
+  // absent; one whose file an earlier letter of this writer was written to
+  // in whole is reported before it is written. Throws std::bad_alloc only
+  // before its file is written to.
   void write(std::string_view firstName, std::string_view lastName,
              std::initializer_list<std::string_view> parts);
 
@@ -43,6 +47,7 @@ class LetterWriter {
   Reporter& reporter;
   platform::InterruptGuard interruptions;
   TextJoiner text;
+  WrittenLetters written;
   char fileBuffer[kFileBufferSize];
 };
 

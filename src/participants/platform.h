@@ -2,6 +2,8 @@
 #define CONFERENCE_LETTERS_PARTICIPANTS_PLATFORM_H_
 
 #include <fstream>
+#include <memory>
+#include <string>
 #include <string_view>
 
 // Every call into the operating system beyond the standard library. One
@@ -16,6 +18,12 @@ namespace conference::platform {
 // when it cannot be opened or names what the platform reserves (a Windows device).
 bool openForWriting(std::filebuf* file, std::string_view name);
 
+// The key of the file that name opens, for telling whether two names open
+// one file: the bytes of the name on POSIX; on Windows its UTF-16 form
+// (from UTF-8, or else the ANSI code page) in upper case as Windows folds
+// file names.
+std::string fileKey(std::string_view name);
+
 // Removes the file name when it is a regular file; a symbolic link, a
 // directory or a device stays as it is.
 void removeRegularFile(std::string_view name);
@@ -23,6 +31,23 @@ void removeRegularFile(std::string_view name);
 // Makes a write to a closed pipe, or past the file-size limit, fail as a
 // write instead of ending the process. For the start of the run.
 void keepWritesFromSignalling();
+
+// While it lives, standard output and standard error that are a Windows
+// console show each line through the console's wide-character output, a
+// UTF-8 line decoded as UTF-8 and any other through the ANSI code page, as
+// for file names. Redirected to a file or a pipe, and on POSIX, the bytes go
+// out as they are. For the entry, around everything that writes lines.
+class ConsoleText {
+ public:
+  ConsoleText();
+  ConsoleText(const ConsoleText&) = delete;
+  ConsoleText& operator=(const ConsoleText&) = delete;
+  ~ConsoleText();
+
+ private:
+  struct Streams;
+  std::unique_ptr<Streams> streams;
+};
 
 // While a guard lives, an interruption by the user (Ctrl-C, SIGTERM or
 // SIGHUP; on Windows Ctrl-C, Ctrl-Break or closing the console) removes the

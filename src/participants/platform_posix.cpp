@@ -40,12 +40,20 @@ bool openForWriting(std::filebuf* file, std::string_view name) {
   return file->open(name.data(), std::ios::out | std::ios::trunc) != nullptr;
 }
 
+std::string fileKey(std::string_view name) { return std::string(name); }
+
 void removeRegularFile(std::string_view name) { removeIfRegular(name.data()); }
 
 void keepWritesFromSignalling() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
 }
+
+struct ConsoleText::Streams {};
+
+ConsoleText::ConsoleText() = default;
+
+ConsoleText::~ConsoleText() = default;
 
 InterruptGuard::InterruptGuard() {
   struct sigaction action {};

@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <string>
 
 #include "participants/letter_file.h"
@@ -40,12 +42,81 @@ std::wstring wideName(std::string_view name) {
   return wide;
 }
 
+// A console's lines, each written whole through WriteConsoleW.
+class ConsoleBuffer : public std::streambuf {
+ public:
+  explicit ConsoleBuffer(HANDLE console) : console(console) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    line += traits_type::to_char_type(c);
+    if (c == '\n' && !writeLine()) return traits_type::eof();
+    return c;
+  }
+  int sync() override { return writeLine() ? 0 : -1; }
+
+ private:
+  bool writeLine() {
+    if (line.empty()) return true;
+    std::wstring wide = wideName(line.back() == '\n' ? line.substr(0, line.size() - 1) : line);
+    if (line.back() == '\n') wide += L"\r\n";
+    line.clear();
+    DWORD written = 0;
+    return WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                         nullptr) != 0 &&
+           written == wide.size();
+  }
+
+  const HANDLE console;
+  std::string line;
+};
+
+// The console behind handle, or nullptr when it is redirected.
+std::unique_ptr<ConsoleBuffer> consoleBehind(DWORD handle) {
+  const HANDLE console = GetStdHandle(handle);
+  DWORD mode = 0;
+  if (console == INVALID_HANDLE_VALUE || GetConsoleMode(console, &mode) == 0) return nullptr;
+  return std::make_unique<ConsoleBuffer>(console);
+}
+
 }  // namespace
+
+struct ConsoleText::Streams {
+  std::unique_ptr<ConsoleBuffer> output = consoleBehind(STD_OUTPUT_HANDLE);
+  std::unique_ptr<ConsoleBuffer> error = consoleBehind(STD_ERROR_HANDLE);
+  std::streambuf* const usualOutput = std::cout.rdbuf();
+  std::streambuf* const usualError = std::cerr.rdbuf();
+};
+
+ConsoleText::ConsoleText() : streams(std::make_unique<Streams>()) {
+  if (streams->output != nullptr) std::cout.rdbuf(streams->output.get());
+  if (streams->error != nullptr) std::cerr.rdbuf(streams->error.get());
+}
+
+ConsoleText::~ConsoleText() {
+  std::cout.flush();
+  std::cerr.flush();
+  std::cout.rdbuf(streams->usualOutput);
+  std::cerr.rdbuf(streams->usualError);
+}
 
 bool openForWriting(std::filebuf* file, std::string_view name) {
   const std::wstring wide = wideName(name);
   if (LetterFile::isReservedDeviceName(std::u16string(wide.begin(), wide.end()))) return false;
   return file->open(std::filesystem::path(wide), std::ios::out | std::ios::trunc) != nullptr;
+}
+
+std::string fileKey(std::string_view name) {
+  const std::wstring wide = wideName(name);
+  std::wstring upper(wide.size(), L'\0');
+  if (!wide.empty()) {
+    const int size = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
+                                   static_cast<int>(wide.size()), upper.data(),
+                                   static_cast<int>(upper.size()), nullptr, nullptr, 0);
+    upper.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+  }
+  return std::string(reinterpret_cast<const char*>(upper.data()), upper.size() * sizeof(wchar_t));
 }
 
 void removeRegularFile(std::string_view name) {

@@ -6,6 +6,7 @@
 
 int main() {
   conference::platform::keepWritesFromSignalling();
+  const conference::platform::ConsoleText console;
   conference::Reporter reporter(std::cout, std::cerr);
   {
     conference::ParticipantTable table(reporter);

@@ -1,8 +1,8 @@
 // Runs the built program where the process around it gets in the way:
 // closed pipes, full devices and file systems, limits, interruptions.
-#include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -65,9 +65,8 @@ class ProcessBoundary : public testing::Test {
   const ProgramUnderTest& program = ProgramUnderTest::get();
   ScratchFolder scratch;
 
-  void skipUnlessLinux() {
-    if (program.targetsWindows()) GTEST_SKIP() << "needs a signal or limit that Wine cannot pass";
-  }
+  // Wine passes on neither signals nor limits, nor writes to /dev/full.
+  bool underWine() const { return program.targetsWindows(); }
 };
 
 TEST_F(ProcessBoundary, ClosedPipeLosesMessagesButNoLetter) {
@@ -82,7 +81,7 @@ TEST_F(ProcessBoundary, ClosedPipeLosesMessagesButNoLetter) {
 }
 
 TEST_F(ProcessBoundary, FullDeviceOnStandardOutputIsSaidOnce) {
-  skipUnlessLinux();
+  if (underWine()) GTEST_SKIP() << "not under Wine";
   const std::string bytes = "x\nA Ann Lee Dr\ny\n";
   writeFile(scratch.run() / "participants.txt", bytes);
   const RunResult result = program.runIn(scratch.run(), scratch.capture(), {}, "/dev/full");
@@ -107,7 +106,7 @@ TEST_F(ProcessBoundary, MessagesAppendedToTheRegistrationAreNotReadBack) {
 }
 
 TEST_F(ProcessBoundary, FileSizeLimitFailsOnlyTheLettersPastIt) {
-  skipUnlessLinux();
+  if (underWine()) GTEST_SKIP() << "not under Wine";
   const std::string bytes = "A Ann Lee Dr A Bob Tan S 7 A Cyrus Dorado Prof\n";
   writeFile(scratch.run() / "participants.txt", bytes);
   const model::Letters letters = model::letters(model::read(bytes), false);
@@ -122,7 +121,7 @@ TEST_F(ProcessBoundary, FileSizeLimitFailsOnlyTheLettersPastIt) {
 }
 
 TEST_F(ProcessBoundary, OutOfMemoryWhileReadingIsSaidAndWritesNoLetter) {
-  skipUnlessLinux();
+  if (underWine()) GTEST_SKIP() << "not under Wine";
   if (kSanitized) GTEST_SKIP() << "a sanitized program cannot start under a memory limit";
   const std::string bytes = participants(1000000);
   writeFile(scratch.run() / "participants.txt", bytes);
@@ -137,7 +136,7 @@ TEST_F(ProcessBoundary, OutOfMemoryWhileReadingIsSaidAndWritesNoLetter) {
 
 // A damaged file: 64 MiB without a blank, where a tag stands.
 TEST_F(ProcessBoundary, RunOfZerosCostsNoMemory) {
-  skipUnlessLinux();
+  if (underWine()) GTEST_SKIP() << "not under Wine";
   if (kSanitized) GTEST_SKIP() << "a sanitized program cannot start under a memory limit";
   const fs::path registration = scratch.run() / "participants.txt";
   {
@@ -191,7 +190,7 @@ TEST_F(ProcessBoundary, FullFileSystemLeavesOnlyWholeLetters) {
 class Interruption : public ProcessBoundary, public testing::WithParamInterface<int> {};
 
 TEST_P(Interruption, DuringTheLetterPassLeavesOnlyWholeLetters) {
-  skipUnlessLinux();
+  if (underWine()) GTEST_SKIP() << "not under Wine";
   const std::string bytes = participants(40000);
   writeFile(scratch.run() / "participants.txt", bytes);
   ChildSetup setup;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "program_under_test.h"
+#include "support/registration_model.h"
 
 namespace fs = std::filesystem;
 
@@ -251,11 +252,69 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "",
                 {{Prepared::kFile, "Ann.Lee.txt", std::string(2000, 'x')}}},
-        RunCase{"LaterLetterOfTheSameNameWins",
-                "A Ann Lee Dr A Ann Lee S 5\n",
-                {{"Ann.Lee.txt", studentLetter("Ann", "Lee", "5")}},
-                "",
-                ""},
+        RunCase{"LaterLetterOfTheSameNameWinsAndIsSaid",
+                "A Ann Lee Dr A Ann Lee S 5 A Bob Tan Dr A Ann Lee Prof S\n",
+                {{"Ann.Lee.txt", studentLetter("Ann", "Lee", "5")},
+                 {"Bob.Tan.txt", academicLetter("Dr", "Bob", "Tan")}},
+                /*out=*/"",
+                /*err=*/"Letter file overwrites an earlier participant's letter: Ann.Lee.txt\n"},
+        RunCase{"NamesDifferingInCaseAreTwoFilesOnLinux",
+                "A Ann Lee Dr A ann lee S 5\n",
+                {{"Ann.Lee.txt", kAnnLee}, {"ann.lee.txt", studentLetter("ann", "lee", "5")}},
+                /*out=*/"",
+                /*err=*/"",
+                /*prepared=*/{},
+                Only::kLinux},
+        RunCase{"NamesDifferingInCaseAreOneFileOnWindows",
+                "A Ann Lee Dr A ann lee S 5 A Jos\xC3\xA9 X Dr A JOS\xC3\x89 x S 6\n",
+                {{"Ann.Lee.txt", studentLetter("ann", "lee", "5")},
+                 {"Jos\xC3\xA9.X.txt", studentLetter("JOS\xC3\x89", "x", "6")}},
+                /*out=*/"",
+                /*err=*/
+                "Letter file overwrites an earlier participant's letter: ann.lee.txt\n"
+                "Letter file overwrites an earlier participant's letter: JOS\xC3\x89.x.txt\n",
+                /*prepared=*/{},
+                Only::kWindows},
+        RunCase{"EveryDeviceNameIsRefusedOnWindows",
+                "A CONIN$ x Dr A conout$ x Dr A COM\xC2\xB9 x Dr A lpt\xC2\xB3 x Dr A COM0 x Dr\n",
+                {{"COM0.x.txt", academicLetter("Dr", "COM0", "x")}},
+                /*out=*/"",
+                /*err=*/
+                "Cannot write letter file: CONIN$.x.txt\n"
+                "Cannot write letter file: conout$.x.txt\n"
+                "Cannot write letter file: COM\xC2\xB9.x.txt\n"
+                "Cannot write letter file: lpt\xC2\xB3.x.txt\n",
+                /*prepared=*/{},
+                Only::kWindows},
+        RunCase{"NotepadUnicodeIsReadAsItsText",
+                *model::utf16File("A Jos\xC3\xA9 Lee Dr\r\nA Bob Tan S 7\r\nx\r\n", false),
+                {{"Jos\xC3\xA9.Lee.txt", academicLetter("Dr", "Jos\xC3\xA9", "Lee")},
+                 {"Bob.Tan.txt", kBobTan}},
+                /*out=*/"Error line #: 3\n",
+                /*err=*/""},
+        RunCase{"NotepadUnicodeBigEndianIsReadAsItsText",
+                *model::utf16File("A Jos\xC3\xA9 Lee Dr\r\nA Bob Tan S 7\r\nx\r\n", true),
+                {{"Jos\xC3\xA9.Lee.txt", academicLetter("Dr", "Jos\xC3\xA9", "Lee")},
+                 {"Bob.Tan.txt", kBobTan}},
+                /*out=*/"Error line #: 3\n",
+                /*err=*/""},
+        RunCase{"ExcelUnicodeTextWithTabs",
+                *model::utf16File("A\tAnn\tLee\tDr\r\nA\tBob\tTan\tS\t7\r\nP\t\t\t\r\n", false),
+                {{"Ann.Lee.txt", kAnnLee}, {"Bob.Tan.txt", kBobTan}},
+                /*out=*/"",
+                /*err=*/""},
+        RunCase{"PowerShellOutFile",
+                *model::utf16File("A Ann Lee Dr\r\nS\r\nA Bob Tan S 7\r\n\r\nbad\r\n", false),
+                {{"Bob.Tan.txt", kBobTan}},
+                /*out=*/"Error line #: 5\n",
+                /*err=*/""},
+        RunCase{"UndecodableUnitsBecomeReplacementCharacters",
+                // A lone leading surrogate in a name, then a final odd byte.
+                "\xFF\xFE"
+                "A\0 \0\x00\xD8x\0 \0L\0 \0D\0r\0 \0y"s,
+                {{"\xEF\xBF\xBDx.L.txt", academicLetter("Dr", "\xEF\xBF\xBDx", "L")}},
+                /*out=*/"Error line #: 1\n",
+                /*err=*/""},
         RunCase{"DotsCarryIntoTheName",
                 "A J. Roe Dr\n",
                 {{"J..Roe.txt", academicLetter("Dr", "J.", "Roe")}},

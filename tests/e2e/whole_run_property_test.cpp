@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,21 +104,28 @@ TEST_P(WholeRun, MatchesTheModelOnGeneratedRegistrations) {
   for (std::uint64_t i = 0; i < kFilesPerBatch; ++i) {
     const std::uint64_t seed = GetParam() * kFilesPerBatch + i;
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const std::string bytes = registration(seed);
-    const model::Reading reading = model::read(bytes);
+    const std::string text = registration(seed);
+    const model::Reading reading = model::read(text);
     const model::Letters letters = model::letters(reading, program.targetsWindows());
+    // Every fourth file that is UTF-8 also runs as its UTF-16 twin, in
+    // either byte order, which must give the same letters and messages.
+    std::vector<std::string> files{text};
+    const std::optional<std::string> twin = model::utf16File(text, seed % 8 == 0);
+    if (seed % 4 == 0 && twin) files.push_back(*twin);
+    for (const std::string& bytes : files) {
+      ScratchFolder scratch;
+      writeFile(scratch.run() / "participants.txt", bytes);
+      const RunResult result = program.runIn(scratch.run(), scratch.capture());
 
-    ScratchFolder scratch;
-    writeFile(scratch.run() / "participants.txt", bytes);
-    const RunResult result = program.runIn(scratch.run(), scratch.capture());
-
-    std::map<std::string, std::string> expected{{"participants.txt", bytes}};
-    for (const auto& [letter, text] : letters.files) expected[letter] = program.withLineEnds(text);
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.out, program.withLineEnds(model::messages(reading)));
-    EXPECT_EQ(result.err, program.withLineEnds(letters.errors));
-    EXPECT_EQ(listTree(scratch.run()), expected);
-    EXPECT_EQ(listFolder(scratch.box()), std::vector<std::string>{"run"});
+      std::map<std::string, std::string> expected{{"participants.txt", bytes}};
+      for (const auto& [letter, text] : letters.files)
+        expected[letter] = program.withLineEnds(text);
+      EXPECT_EQ(result.exitStatus, 0);
+      EXPECT_EQ(result.out, program.withLineEnds(model::messages(reading)));
+      EXPECT_EQ(result.err, program.withLineEnds(letters.errors));
+      EXPECT_EQ(listTree(scratch.run()), expected);
+      EXPECT_EQ(listFolder(scratch.box()), std::vector<std::string>{"run"});
+    }
   }
 }
 

@@ -84,11 +84,17 @@ bool refusedName(const std::string& name, bool windows) {
   }
   if (!windows) return false;
   const std::string stem = lowerAscii(name.substr(0, name.find('.')));
-  for (const char* device : {"con", "prn", "aux", "nul"}) {
+  for (const char* device : {"con", "prn", "aux", "nul", "conin$", "conout$"}) {
     if (stem == device) return true;
   }
-  return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) &&
-         stem[3] >= '1' && stem[3] <= '9';
+  const std::string port = stem.substr(0, 3);
+  if (port != "com" && port != "lpt") return false;
+  const std::string number = stem.substr(3);
+  for (const char* n :
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3"}) {
+    if (number == n) return true;
+  }
+  return false;
 }
 
 namespace {
@@ -170,6 +176,36 @@ std::string utf8(std::uint32_t point) {
   return text;
 }
 
+std::optional<std::string> utf16File(const std::string& text, bool bigEndian) {
+  std::string file = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  const auto unit = [&file, bigEndian](std::uint32_t u) {
+    const char high = static_cast<char>(u >> 8);
+    const char low = static_cast<char>(u & 0xFF);
+    file += bigEndian ? std::string{high, low} : std::string{low, high};
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (i + length > text.size()) return std::nullopt;
+    std::uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      point = point * 64 + (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    if (utf8(point) != text.substr(i, length) || (point >= 0xD800 && point < 0xE000) ||
+        point > 0x10FFFF) {
+      return std::nullopt;
+    }
+    if (point >= 0x10000) {
+      unit(0xD800 + ((point - 0x10000) >> 10));
+      unit(0xDC00 + ((point - 0x10000) & 0x3FF));
+    } else {
+      unit(point);
+    }
+    i += length;
+  }
+  return file;
+}
+
 std::string textOf(const std::string& bytes) {
   if (bytes.compare(0, 2, "\xFF\xFE") == 0) return decodeUtf16(bytes, false);
   if (bytes.compare(0, 2, "\xFE\xFF") == 0) return decodeUtf16(bytes, true);
@@ -232,7 +268,10 @@ Letters letters(const Reading& reading, bool windows) {
       continue;
     }
     const std::string key = windows ? lowerAscii(name) : name;
-    const auto created = nameByKey.emplace(key, name).first;
+    const auto [created, first] = nameByKey.emplace(key, name);
+    if (!first)
+      result.errors +=
+          "Letter file overwrites an earlier participant's letter: " + shown(name) + "\n";
     result.files[created->second] = letterText(p);
   }
   return result;

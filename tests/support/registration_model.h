@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ Reading read(const std::string& file);
 // The text of a registration file: after a UTF-16 byte order mark (FF FE
 // little endian, FE FF big endian) its text in UTF-8, else its bytes.
 std::string textOf(const std::string& file);
+
+// The UTF-16 file, byte order mark first, of text in UTF-8, or nothing
+// when text is not well-formed UTF-8.
+std::optional<std::string> utf16File(const std::string& text, bool bigEndian);
 
 // The UTF-8 form of a code point.
 std::string utf8(std::uint32_t point);

@@ -1,0 +1,55 @@
+#include "participants/written_letters.h"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <string>
+#include <string_view>
+
+#include "participants/platform.h"
+
+namespace conference {
+namespace {
+
+std::string lowerAscii(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+TEST(WrittenLetters, TellsFilesApartByTheirKey) {
+  WrittenLetters written(lowerAscii);
+  EXPECT_FALSE(written.contains(written.key("Ann.Lee.txt")));
+  written.add(written.key("Ann.Lee.txt"));
+  EXPECT_TRUE(written.contains(written.key("Ann.Lee.txt")));
+  EXPECT_TRUE(written.contains(written.key("ANN.lee.txt")));
+  EXPECT_FALSE(written.contains(written.key("Ann.Lee.txt2")));
+}
+
+// The key is the name as the platform's file system compares names.
+TEST(WrittenLetters, PlatformKeyFoldsCaseOnlyOnWindows) {
+  const auto same = [](std::string_view a, std::string_view b) {
+    return platform::fileKey(a) == platform::fileKey(b);
+  };
+#ifdef _WIN32
+  EXPECT_TRUE(same("Ann.Lee.txt", "ann.LEE.txt"));
+  EXPECT_TRUE(same("Jos\xC3\xA9.txt", "JOS\xC3\x89.txt"));  // é and É
+  EXPECT_TRUE(same("\xD0\xB4.txt", "\xD0\x94.txt"));        // д and Д
+  EXPECT_FALSE(same("Ann.Lee.txt", "Ann.Lea.txt"));
+  if (GetACP() == 1252) {
+    EXPECT_TRUE(same("Jos\xE9.txt", "Jos\xC3\xA9.txt"));  // ANSI and UTF-8
+  }
+#else
+  EXPECT_FALSE(same("Ann.Lee.txt", "ann.lee.txt"));
+  EXPECT_TRUE(same("Jos\xC3\xA9.txt", "Jos\xC3\xA9.txt"));
+  EXPECT_FALSE(same("Jos\xE9.txt", "Jos\xC3\xA9.txt"));
+#endif
+}
+
+}  // namespace
+}  // namespace conference
