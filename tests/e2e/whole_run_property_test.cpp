@@ -104,13 +104,13 @@ TEST_P(WholeRun, MatchesTheModelOnGeneratedRegistrations) {
   for (std::uint64_t i = 0; i < kFilesPerBatch; ++i) {
     const std::uint64_t seed = GetParam() * kFilesPerBatch + i;
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const std::string text = registration(seed);
-    const model::Reading reading = model::read(text);
+    const std::string generated = registration(seed);
+    const model::Reading reading = model::read(generated);
     const model::Letters letters = model::letters(reading, program.targetsWindows());
     // Every fourth file that is UTF-8 also runs as its UTF-16 twin, in
     // either byte order, which must give the same letters and messages.
-    std::vector<std::string> files{text};
-    const std::optional<std::string> twin = model::utf16File(text, seed % 8 == 0);
+    std::vector<std::string> files{generated};
+    const std::optional<std::string> twin = model::utf16File(generated, seed % 8 == 0);
     if (seed % 4 == 0 && twin) files.push_back(*twin);
     for (const std::string& bytes : files) {
       ScratchFolder scratch;
