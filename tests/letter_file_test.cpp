@@ -79,10 +79,12 @@ TEST(LetterFile, WritesTheWholeLetterAndOwnsItsName) {
   const support::WorkingFolder folder;
   char firstBuffer[64];
   char secondBuffer[64];
-  LetterFile first("Ann", "Lee");
+  std::filebuf firstFile;
+  std::filebuf secondFile;
+  LetterFile first("Ann", "Lee", firstFile);
   ASSERT_TRUE(first.open(firstBuffer, sizeof firstBuffer));
   // A second letter open at once must not disturb the first one's name.
-  LetterFile second("Bob", "Tan");
+  LetterFile second("Bob", "Tan", secondFile);
   ASSERT_TRUE(second.open(secondBuffer, sizeof secondBuffer));
   EXPECT_TRUE(first.write("one\n"));
   EXPECT_TRUE(second.write("two\n"));
@@ -92,7 +94,7 @@ TEST(LetterFile, WritesTheWholeLetterAndOwnsItsName) {
   EXPECT_FALSE(first.close());
   EXPECT_EQ(first.getName(), "Ann.Lee.txt");
   const std::string longFirst(100, 'n');
-  EXPECT_EQ(LetterFile(longFirst, "Lee").getName(), longFirst + ".Lee.txt");
+  EXPECT_EQ(LetterFile(longFirst, "Lee", firstFile).getName(), longFirst + ".Lee.txt");
   EXPECT_EQ(second.getName(), "Bob.Tan.txt");
   std::string expected = "one\n" + std::string(200, 'x');
 #ifdef _WIN32
@@ -105,7 +107,8 @@ TEST(LetterFile, RefusedNameIsNeverOpened) {
   const support::WorkingFolder folder;
   fs::create_directory("a");
   char buffer[64];
-  LetterFile letter("a/b", "Lee");
+  std::filebuf file;
+  LetterFile letter("a/b", "Lee", file);
   EXPECT_FALSE(letter.open(buffer, sizeof buffer));
   EXPECT_FALSE(letter.write("text"));
   EXPECT_FALSE(letter.close());
@@ -115,14 +118,15 @@ TEST(LetterFile, RefusedNameIsNeverOpened) {
 TEST(LetterFile, LetterNotClosedIsRemoved) {
   const support::WorkingFolder folder;
   char buffer[64];
+  std::filebuf file;
   {
-    LetterFile letter("Ann", "Lee");
+    LetterFile letter("Ann", "Lee", file);
     ASSERT_TRUE(letter.open(buffer, sizeof buffer));
     ASSERT_TRUE(letter.write("half a letter"));
   }
   EXPECT_FALSE(fs::exists("Ann.Lee.txt"));
   {
-    LetterFile letter("Bob", "Tan");
+    LetterFile letter("Bob", "Tan", file);
     ASSERT_TRUE(letter.open(buffer, sizeof buffer));
     ASSERT_TRUE(letter.write("half a letter"));
     letter.abandon();
@@ -135,7 +139,8 @@ TEST(LetterFile, FailedWriteRemovesTheLetterButNotALink) {
   const support::WorkingFolder folder;
   char buffer[64];
   fs::create_symlink("/dev/full", "Bob.Tan.txt");
-  LetterFile throughLink("Bob", "Tan");
+  std::filebuf file;
+  LetterFile throughLink("Bob", "Tan", file);
   ASSERT_TRUE(throughLink.open(buffer, sizeof buffer));
   EXPECT_FALSE(throughLink.write("text"));
   EXPECT_FALSE(throughLink.close());

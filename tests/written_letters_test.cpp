@@ -23,12 +23,13 @@ std::string lowerAscii(std::string_view name) {
 }
 
 TEST(WrittenLetters, TellsFilesApartByTheirKey) {
-  WrittenLetters written(lowerAscii);
-  EXPECT_FALSE(written.contains(written.key("Ann.Lee.txt")));
-  written.add(written.key("Ann.Lee.txt"));
-  EXPECT_TRUE(written.contains(written.key("Ann.Lee.txt")));
-  EXPECT_TRUE(written.contains(written.key("ANN.lee.txt")));
-  EXPECT_FALSE(written.contains(written.key("Ann.Lee.txt2")));
+  WrittenLetters written(lowerAscii, 4);
+  EXPECT_FALSE(written.add("Ann.Lee.txt"));
+  EXPECT_TRUE(written.add("Ann.Lee.txt"));
+  EXPECT_TRUE(written.add("ANN.lee.txt"));
+  EXPECT_FALSE(written.add("Ann.Lee.txt2"));
+  written.remove("ann.lee.TXT2");
+  EXPECT_FALSE(written.add("Ann.Lee.txt2"));
 }
 
 // The key is the name as the platform's file system compares names.

@@ -31,7 +31,8 @@ bool equalsIgnoringAsciiCase(std::u16string_view text, std::u16string_view upper
 
 }  // namespace
 
-LetterFile::LetterFile(std::string_view firstName, std::string_view lastName) {
+LetterFile::LetterFile(std::string_view firstName, std::string_view lastName, std::filebuf& file)
+    : file(file) {
   constexpr std::string_view kDot = ".";
   constexpr std::string_view kExtension = ".txt";
   const std::size_t length = firstName.size() + kDot.size() + lastName.size() + kExtension.size();

@@ -16,8 +16,9 @@ namespace conference {
 // symbolic link stays, as does what it points to).
 class LetterFile {
  public:
-  // The letter named firstName "." lastName ".txt", not yet opened.
-  LetterFile(std::string_view firstName, std::string_view lastName);
+  // The letter named firstName "." lastName ".txt", not yet opened, to be
+  // written through file, which must be closed and outlive the letter.
+  LetterFile(std::string_view firstName, std::string_view lastName, std::filebuf& file);
   LetterFile(const LetterFile&) = delete;
   LetterFile& operator=(const LetterFile&) = delete;
   ~LetterFile();
@@ -63,7 +64,7 @@ class LetterFile {
   char inlineName[kInlineNameCapacity];
   std::string longName;
   std::string_view name;
-  std::filebuf file;
+  std::filebuf& file;
   bool failed = false;
   bool closed = false;
 };

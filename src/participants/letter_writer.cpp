@@ -1,25 +1,25 @@
 #include "participants/letter_writer.h"
 
-#include <string>
-#include <utility>
-
 #include "participants/letter_file.h"
 
 namespace conference {
 
-LetterWriter::LetterWriter(Reporter& reporter, WrittenLetters::KeyFunction keyOf)
-    : reporter(reporter), written(keyOf), fileBuffer() {}
+LetterWriter::LetterWriter(Reporter& reporter, std::size_t expectedLetters,
+                           WrittenLetters::KeyFunction keyOf)
+    : reporter(reporter), written(keyOf, expectedLetters), fileBuffer() {}
 
 LetterWriter::~LetterWriter() = default;
 
 void LetterWriter::write(std::string_view firstName, std::string_view lastName,
                          std::initializer_list<std::string_view> parts) {
-  LetterFile letter(firstName, lastName);
+  LetterFile letter(firstName, lastName, file);
   interruptions.beginLetter(letter.getName());
-  std::string key;
+  // Recorded at once, so that its key is made and looked up once; a
+  // letter that then fails is taken out again.
+  bool added = false;
   if (letter.open(fileBuffer, sizeof fileBuffer)) {
-    key = written.key(letter.getName());
-    if (written.contains(key)) reporter.letterOverwrites(letter.getName());
+    added = !written.add(letter.getName());
+    if (!added) reporter.letterOverwrites(letter.getName());
   }
   for (const std::string_view part : parts) {
     if (!letter.write(part)) break;
@@ -31,11 +31,9 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
   // Every byte has reached the file: an interruption from here on leaves it.
   interruptions.endLetter();
   const bool whole = letter.close();
-  if (whole) {
-    written.add(std::move(key));
-  } else {
-    reporter.letterNotWritten(letter.getName());
-  }
+  if (whole) return;
+  if (added) written.remove(letter.getName());
+  reporter.letterNotWritten(letter.getName());
 }
 
 }  // namespace conference

@@ -2,6 +2,7 @@
 #define CONFERENCE_LETTERS_PARTICIPANTS_LETTER_WRITER_H_
 
 #include <cstddef>
+#include <fstream>
 #include <initializer_list>
 #include <string_view>
 
@@ -14,13 +15,17 @@ namespace conference {
 
 // Writes the letters of one letter pass: composes each letter's name,
 // opens, writes and closes its file, and reports a letter that cannot be
-// written. Owns the storage that every letter reuses (the text it composes
-// and the file buffer), and, while it lives, the handling of interruptions
-// by the user. One letter is written at a time. reporter must outlive it.
+// written. Owns what every letter reuses (the text it composes, the file
+// stream and its buffer, the files written so far), and, while it lives,
+// the handling of interruptions by the user. One letter is written at a
+// time, and its file is closed before write() returns. reporter must
+// outlive the writer.
 class LetterWriter {
  public:
   // Files are told apart by keyOf (platform::fileKey unless a test says).
-  explicit LetterWriter(Reporter& reporter, WrittenLetters::KeyFunction keyOf = platform::fileKey);
+  // About expectedLetters letters will be written.
+  explicit LetterWriter(Reporter& reporter, std::size_t expectedLetters = 0,
+                        WrittenLetters::KeyFunction keyOf = platform::fileKey);
   LetterWriter(const LetterWriter&) = delete;
   LetterWriter& operator=(const LetterWriter&) = delete;
   ~LetterWriter();
@@ -48,6 +53,9 @@ class LetterWriter {
   platform::InterruptGuard interruptions;
   TextJoiner text;
   WrittenLetters written;
+  // One stream for every letter: making a file stream costs more than
+  // opening a file with it.
+  std::filebuf file;
   char fileBuffer[kFileBufferSize];
 };
 

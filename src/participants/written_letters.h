@@ -1,11 +1,11 @@
 #ifndef CONFERENCE_LETTERS_PARTICIPANTS_WRITTEN_LETTERS_H_
 #define CONFERENCE_LETTERS_PARTICIPANTS_WRITTEN_LETTERS_H_
 
+#include <cstddef>
 #include <new>
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <utility>
 
 namespace conference {
 
@@ -17,22 +17,27 @@ class WrittenLetters {
   // The key of the file that a letter name opens.
   using KeyFunction = std::string (*)(std::string_view name);
 
-  explicit WrittenLetters(KeyFunction keyOf) : keyOf(keyOf) {}
+  // Room for expected files is made at once.
+  WrittenLetters(KeyFunction keyOf, std::size_t expected) : keyOf(keyOf) { keys.reserve(expected); }
   WrittenLetters(const WrittenLetters&) = delete;
   WrittenLetters& operator=(const WrittenLetters&) = delete;
 
-  // The key of name's file.
-  std::string key(std::string_view name) const { return keyOf(name); }
-
-  // Whether a letter was written in whole to the file of key.
-  bool contains(const std::string& key) const { return keys.count(key) != 0; }
-
-  // Records that a letter was written in whole to the file of key. Without
-  // the memory for it, the key is forgotten: the letter stands whole, and
-  // only a later letter to the same file goes unremarked.
-  void add(std::string key) {
+  // Records name's file as written and returns whether a letter was
+  // written to it before. Without the memory for it, the file is not
+  // recorded, and only a later letter to it goes unremarked.
+  bool add(std::string_view name) {
     try {
-      keys.insert(std::move(key));
+      return !keys.insert(keyOf(name)).second;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  // Forgets that name's file was written, after add(name) returned false
+  // for a letter that then failed.
+  void remove(std::string_view name) {
+    try {
+      keys.erase(keyOf(name));
     } catch (const std::bad_alloc&) {
     }
   }
