@@ -109,6 +109,29 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"TagAloneAtEnd", "A", {"A   "}, "Error line #: 1\n"}),
     [](const testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
 
+// A buffer over bytes that cannot seek, as a pipe's.
+class UnseekableSource : public std::streambuf {
+ public:
+  explicit UnseekableSource(std::string& bytes) {
+    setg(bytes.data(), bytes.data(), bytes.data() + bytes.size());
+  }
+};
+
+TEST(ParticipantTable, ReadsASourceThatCannotSeekToItsEnd) {
+  std::ostringstream messages;
+  std::ostringstream errors;
+  Reporter reporter(messages, errors);
+  ParticipantTable table(reporter);
+  std::string bytes = "A Ann Lee Dr x A Bob Tan S 7";
+  UnseekableSource countSource(bytes);
+  ASSERT_TRUE(table.countParticipants(countSource));
+  UnseekableSource recordSource(bytes);
+  ASSERT_TRUE(table.readRecords(recordSource));
+  ASSERT_EQ(table.getSlotCount(), 2);
+  EXPECT_EQ(support::describe(table.getParticipant(1)), "S Bob Tan 7");
+  EXPECT_EQ(messages.str(), "Error line #: 1\n");
+}
+
 TEST(ParticipantTable, RecordPassStartsAfresh) {
   std::ostringstream messages;
   std::ostringstream errors;

@@ -14,16 +14,15 @@
 namespace conference {
 namespace {
 
-std::string lowerAscii(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) {
+void lowerAscii(std::string_view name, std::string* key) {
+  key->assign(name);
+  for (char& c : *key) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return key;
 }
 
 TEST(WrittenLetters, TellsFilesApartByTheirKey) {
-  WrittenLetters written(lowerAscii, 4);
+  WrittenLetters written(lowerAscii);
   EXPECT_FALSE(written.add("Ann.Lee.txt"));
   EXPECT_TRUE(written.add("Ann.Lee.txt"));
   EXPECT_TRUE(written.add("ANN.lee.txt"));
@@ -32,10 +31,24 @@ TEST(WrittenLetters, TellsFilesApartByTheirKey) {
   EXPECT_FALSE(written.add("Ann.Lee.txt2"));
 }
 
+// Past the first index size, and with keys that a removal passes over.
+TEST(WrittenLetters, FindsEveryKeyAfterGrowingAndRemoving) {
+  WrittenLetters written(lowerAscii);
+  for (int i = 0; i < 1000; ++i) ASSERT_FALSE(written.add(std::to_string(i) + ".x.txt")) << i;
+  for (int i = 0; i < 1000; i += 2) written.remove(std::to_string(i) + ".x.txt");
+  for (int i = 0; i < 1000; ++i) {
+    EXPECT_EQ(written.add(std::to_string(i) + ".X.txt"), i % 2 == 1) << i;
+  }
+}
+
 // The key is the name as the platform's file system compares names.
 TEST(WrittenLetters, PlatformKeyFoldsCaseOnlyOnWindows) {
   const auto same = [](std::string_view a, std::string_view b) {
-    return platform::fileKey(a) == platform::fileKey(b);
+    std::string keyA;
+    std::string keyB;
+    platform::fileKey(a, &keyA);
+    platform::fileKey(b, &keyB);
+    return keyA == keyB;
   };
 #ifdef _WIN32
   EXPECT_TRUE(same("Ann.Lee.txt", "ann.LEE.txt"));

@@ -4,9 +4,8 @@
 
 namespace conference {
 
-LetterWriter::LetterWriter(Reporter& reporter, std::size_t expectedLetters,
-                           WrittenLetters::KeyFunction keyOf)
-    : reporter(reporter), written(keyOf, expectedLetters), fileBuffer() {}
+LetterWriter::LetterWriter(Reporter& reporter, WrittenLetters::KeyFunction keyOf)
+    : reporter(reporter), written(keyOf), fileBuffer() {}
 
 LetterWriter::~LetterWriter() = default;
 
@@ -14,8 +13,8 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
                          std::initializer_list<std::string_view> parts) {
   LetterFile letter(firstName, lastName, file);
   interruptions.beginLetter(letter.getName());
-  // Recorded at once, so that its key is made and looked up once; a
-  // letter that then fails is taken out again.
+  // Recorded at once, so that its key is made and looked up once; a letter
+  // that then fails is taken out again.
   bool added = false;
   if (letter.open(fileBuffer, sizeof fileBuffer)) {
     added = !written.add(letter.getName());

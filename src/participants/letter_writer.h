@@ -23,9 +23,7 @@ namespace conference {
 class LetterWriter {
  public:
   // Files are told apart by keyOf (platform::fileKey unless a test says).
-  // About expectedLetters letters will be written.
-  explicit LetterWriter(Reporter& reporter, std::size_t expectedLetters = 0,
-                        WrittenLetters::KeyFunction keyOf = platform::fileKey);
+  explicit LetterWriter(Reporter& reporter, WrittenLetters::KeyFunction keyOf = platform::fileKey);
   LetterWriter(const LetterWriter&) = delete;
   LetterWriter& operator=(const LetterWriter&) = delete;
   ~LetterWriter();

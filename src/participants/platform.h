@@ -18,11 +18,11 @@ namespace conference::platform {
 // when it cannot be opened or names what the platform reserves (a Windows device).
 bool openForWriting(std::filebuf* file, std::string_view name);
 
-// The key of the file that name opens, for telling whether two names open
-// one file: the bytes of the name on POSIX; on Windows its UTF-16 form
-// (from UTF-8, or else the ANSI code page) in upper case as Windows folds
-// file names.
-std::string fileKey(std::string_view name);
+// Sets *key to the key of the file that name opens, for telling whether two
+// names open one file: the bytes of the name on POSIX; on Windows its UTF-16
+// form (from UTF-8, or else the ANSI code page) in upper case as Windows
+// folds file names.
+void fileKey(std::string_view name, std::string* key);
 
 // Removes the file name when it is a regular file; a symbolic link, a
 // directory or a device stays as it is.

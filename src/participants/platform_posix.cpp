@@ -40,7 +40,7 @@ bool openForWriting(std::filebuf* file, std::string_view name) {
   return file->open(name.data(), std::ios::out | std::ios::trunc) != nullptr;
 }
 
-std::string fileKey(std::string_view name) { return std::string(name); }
+void fileKey(std::string_view name, std::string* key) { key->assign(name); }
 
 void removeRegularFile(std::string_view name) { removeIfRegular(name.data()); }
 

@@ -107,7 +107,7 @@ bool openForWriting(std::filebuf* file, std::string_view name) {
   return file->open(std::filesystem::path(wide), std::ios::out | std::ios::trunc) != nullptr;
 }
 
-std::string fileKey(std::string_view name) {
+void fileKey(std::string_view name, std::string* key) {
   const std::wstring wide = wideName(name);
   std::wstring upper(wide.size(), L'\0');
   if (!wide.empty()) {
@@ -116,7 +116,7 @@ std::string fileKey(std::string_view name) {
                                    static_cast<int>(upper.size()), nullptr, nullptr, 0);
     upper.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
   }
-  return std::string(reinterpret_cast<const char*>(upper.data()), upper.size() * sizeof(wchar_t));
+  key->assign(reinterpret_cast<const char*>(upper.data()), upper.size() * sizeof(wchar_t));
 }
 
 void removeRegularFile(std::string_view name) {

@@ -137,7 +137,7 @@ bool ParticipantTable::readRecords(std::streambuf& source) {
 
 void ParticipantTable::writeLetters() {
   if (participants == nullptr) return;
-  LetterWriter writer(reporter, static_cast<std::size_t>(slotCount));
+  LetterWriter writer(reporter);
   for (std::int32_t slot = 0; slot < slotCount; ++slot) {
     Participant* const participant = participants[static_cast<std::size_t>(slot)].get();
     if (participant == nullptr || participant->getSkipLetter()) continue;

@@ -18,9 +18,15 @@ bool seekTo(std::streambuf& source, std::streamoff offset) {
 
 PassInput::PassInput(std::streambuf& source, std::size_t blockSize) {
   const std::streampos end = source.pubseekoff(0, std::ios::end, std::ios::in);
+  if (end == std::streampos(-1)) {
+    // A source that cannot seek is read as bytes from where it stands, to
+    // its end.
+    rewound = true;
+    reader = std::make_unique<TokenReader>(source, blockSize);
+    return;
+  }
   rewound = seekTo(source, 0);
-  std::uint64_t size = TokenReader::kNoLimit;
-  if (end != std::streampos(-1)) size = static_cast<std::uint64_t>(std::streamoff(end));
+  const auto size = static_cast<std::uint64_t>(std::streamoff(end));
   char mark[kMarkSize] = {};
   if (rewound && size >= kMarkSize && source.sgetn(mark, kMarkSize) == kMarkSize) {
     const bool little = mark[0] == '\xFF' && mark[1] == '\xFE';
