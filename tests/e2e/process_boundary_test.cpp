@@ -195,7 +195,7 @@ TEST_P(Interruption, DuringTheLetterPassLeavesOnlyWholeLetters) {
   writeFile(scratch.run() / "participants.txt", bytes);
   ChildSetup setup;
   const fs::path run = scratch.run();
-  setup.whileRunning = [&run](pid_t child) {
+  setup.whileRunning = [&run](pid_t child, int) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::distance(fs::directory_iterator(run), fs::directory_iterator()) < 200 &&
            std::chrono::steady_clock::now() < deadline) {
@@ -213,6 +213,57 @@ TEST_P(Interruption, DuringTheLetterPassLeavesOnlyWholeLetters) {
     ++letters;
   }
   EXPECT_LT(letters, static_cast<int>(expected.size())) << "every letter was written";
+}
+
+// Waits until folder holds more than count entries, for up to 30 seconds.
+void waitForEntries(const fs::path& folder, std::ptrdiff_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::distance(fs::directory_iterator(folder), fs::directory_iterator()) <= count &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// On a console, Ctrl-C is the only interruption that Wine passes on.
+TEST_F(ProcessBoundary, CtrlCOnTheConsoleLeavesOnlyWholeLetters) {
+  if (!underWine()) GTEST_SKIP() << "the Linux signals have their own test";
+  const std::string bytes = participants(40000);
+  writeFile(scratch.run() / "participants.txt", bytes);
+  ChildSetup setup;
+  setup.output = ChildSetup::Output::kTerminal;
+  const fs::path run = scratch.run();
+  setup.whileRunning = [&run](pid_t, int terminal) {
+    waitForEntries(run, 200);
+    ASSERT_EQ(write(terminal, "\x03", 1), 1);
+  };
+  const RunResult result =
+      program.runIn(run, scratch.capture(), setup, scratch.capture() / "shown");
+  // Wine passes on the low byte of STATUS_CONTROL_C_EXIT.
+  EXPECT_EQ(result.exitStatus, 0x3A);
+  const std::map<std::string, std::string> expected = expectedTree(bytes, "", program);
+  const std::map<std::string, std::string> left = listTree(run);
+  for (const auto& [name, text] : left) {
+    ASSERT_EQ(expected.count(name), 1u) << name;
+    EXPECT_EQ(text, expected.at(name)) << name << " is not whole";
+  }
+  EXPECT_LT(left.size(), expected.size()) << "every letter was written";
+}
+
+// On a console, names show as text, and CONOUT$ is no way onto it.
+TEST_F(ProcessBoundary, ConsoleShowsNamesAsText) {
+  if (!underWine()) GTEST_SKIP() << "for the Windows console";
+  writeFile(scratch.run() / "participants.txt", "A CONOUT$ x Dr\nA COM1.Jos\xC3\xA9 Lee Dr\n");
+  ChildSetup setup;
+  setup.output = ChildSetup::Output::kTerminal;
+  const fs::path shownPath = scratch.capture() / "shown";
+  const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup, shownPath);
+  const std::string shown = readFile(shownPath);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_NE(shown.find("CONOUT$.x.txt"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("COM1.Jos\xC3\xA9.Lee.txt"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Jos\xC3\x83\xC2\xA9"), std::string::npos) << "shown as ANSI: " << shown;
+  EXPECT_EQ(shown.find("organising committee"), std::string::npos) << "a letter on the console";
+  EXPECT_EQ(listFolder(scratch.run()), std::vector<std::string>{"participants.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interruption, testing::Values(SIGINT, SIGTERM, SIGHUP),

@@ -1,6 +1,7 @@
 #include "support/host/child_process.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -41,12 +43,16 @@ ChildUsage runChild(std::vector<std::string> argv, const std::filesystem::path& 
   const int outFlags =
       O_WRONLY | O_CREAT | (setup.output == ChildSetup::Output::kAppend ? O_APPEND : O_TRUNC);
 
-  const pid_t child = fork();
+  const bool terminal = setup.output == ChildSetup::Output::kTerminal;
+  int controller = -1;
+  const pid_t child = terminal ? forkpty(&controller, nullptr, nullptr, nullptr) : fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = pipeEnds[1] >= 0 ? pipeEnds[1] : open(outName.c_str(), outFlags, 0644);
-    const int err = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = terminal ? 0 : open("/dev/null", O_RDONLY);
+    const int out = terminal           ? 1
+                    : pipeEnds[1] >= 0 ? pipeEnds[1]
+                                       : open(outName.c_str(), outFlags, 0644);
+    const int err = terminal ? 2 : open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0 || dup2(in, 0) < 0 ||
         dup2(out, 1) < 0 || dup2(err, 2) < 0 || !setLimit(RLIMIT_FSIZE, setup.fileSizeLimit) ||
         !setLimit(RLIMIT_AS, setup.addressSpaceLimit)) {
@@ -56,7 +62,17 @@ ChildUsage runChild(std::vector<std::string> argv, const std::filesystem::path& 
     _exit(127);
   }
   if (pipeEnds[1] >= 0) close(pipeEnds[1]);
-  if (setup.whileRunning) setup.whileRunning(child);
+  if (setup.whileRunning) setup.whileRunning(child, controller);
+  if (terminal) {
+    // What the terminal showed, until its last user has gone.
+    std::ofstream shown(outPath, std::ios::binary);
+    char bytes[4096];
+    for (ssize_t got;
+         (got = read(controller, bytes, sizeof bytes)) > 0 || (got < 0 && errno == EINTR);) {
+      if (got > 0) shown.write(bytes, got);
+    }
+    close(controller);
+  }
   int status = 0;
   rusage usage{};
   const auto deadline =

@@ -24,13 +24,16 @@ struct ChildSetup {
     kFile,        // outPath, emptied first
     kAppend,      // outPath, appended to
     kClosedPipe,  // a pipe whose reader has gone
+    kTerminal,    // standard output and error on a new terminal; what it
+                  // shows is written to outPath, escapes and all
   };
   Output output = Output::kFile;
   long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes; -1 leaves it
   long addressSpaceLimit = -1;  // RLIMIT_AS in bytes; -1 leaves it
-  // Called with the child's process id while it runs; the child is waited
-  // for when it returns.
-  std::function<void(pid_t)> whileRunning;
+  // Called with the child's process id, and the terminal's controlling side
+  // (-1 without one), while it runs; the child is waited for when it
+  // returns.
+  std::function<void(pid_t, int)> whileRunning;
   // A child still running after this many seconds is killed; 0 waits.
   int timeoutSeconds = 0;
 };
