@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -15,11 +13,6 @@ namespace conference {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct NameCase {
   std::string name;
@@ -100,7 +93,7 @@ TEST(LetterFile, WritesTheWholeLetterAndOwnsItsName) {
 #ifdef _WIN32
   expected.replace(3, 1, "\r\n");
 #endif
-  EXPECT_EQ(readFile("Ann.Lee.txt"), expected);
+  EXPECT_EQ(support::readFile("Ann.Lee.txt"), expected);
 }
 
 TEST(LetterFile, RefusedNameIsNeverOpened) {

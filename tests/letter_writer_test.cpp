@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -16,11 +14,6 @@ namespace conference {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 #ifdef _WIN32
 constexpr const char* kLineEnd = "\r\n";
@@ -39,7 +32,7 @@ class LetterWriterTest : public testing::Test {
 TEST_F(LetterWriterTest, WritesEveryPartAndReportsNothing) {
   LetterWriter writer(reporter);
   writer.write("Ann", "Lee", {writer.compose("To: ", "Ann", "\n"), "end\n"});
-  EXPECT_EQ(readFile("Ann.Lee.txt"), std::string("To: Ann") + kLineEnd + "end" + kLineEnd);
+  EXPECT_EQ(support::readFile("Ann.Lee.txt"), std::string("To: Ann") + kLineEnd + "end" + kLineEnd);
   EXPECT_EQ(errors.str(), "");
 }
 
@@ -56,7 +49,7 @@ TEST_F(LetterWriterTest, ReportsEachFailedLetterByItsOwnName) {
             "Cannot write letter file: A/n.Lee.txt\n"
             "Cannot write letter file: Cy.Do.txt\n"
             "Cannot write letter file: t\\x01.x.txt\n");
-  EXPECT_EQ(readFile("Bob.Tan.txt"), "written");
+  EXPECT_EQ(support::readFile("Bob.Tan.txt"), "written");
   EXPECT_TRUE(fs::is_directory("Cy.Do.txt"));
   EXPECT_EQ(messages.str(), "");
 }
@@ -82,7 +75,7 @@ TEST_F(LetterWriterTest, ParticipantWritesThroughTheWriterItIsGiven) {
   LetterWriter writer(reporter);
   academic.setLetterWriter(&writer);
   academic.writeLetter();
-  EXPECT_EQ(readFile("Ann.Lee.txt").substr(0, 11), "To:  Ann Le");
+  EXPECT_EQ(support::readFile("Ann.Lee.txt").substr(0, 11), "To:  Ann Le");
 }
 
 TEST(Reporter, ShowsControlBytesOfNamesInHex) {
