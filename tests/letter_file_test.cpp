@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/hex_bytes.h"
+#include "support/read_file.h"
 #include "support/working_folder.h"
 
 namespace conference {

@@ -8,6 +8,7 @@
 
 #include "participants/academic.h"
 #include "participants/reporter.h"
+#include "support/read_file.h"
 #include "support/working_folder.h"
 
 namespace conference {

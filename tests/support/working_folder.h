@@ -3,8 +3,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -35,12 +33,6 @@ class WorkingFolder {
   const std::filesystem::path previous;
   std::filesystem::path folder;
 };
-
-// The bytes of the file at path; empty when it cannot be read.
-inline std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 }  // namespace support
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/read_file.h"
+
 namespace e2e {
 
 // A fresh folder below parent, named prefix and a unique suffix, removed with
@@ -32,7 +34,7 @@ std::map<std::string, std::string> listTree(const std::filesystem::path& folder)
 // The names in folder itself, sorted.
 std::vector<std::string> listFolder(const std::filesystem::path& folder);
 
-std::string readFile(const std::filesystem::path& path);
+using support::readFile;
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace e2e
