@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ios>
 
 namespace conference {
 
@@ -25,38 +24,26 @@ constexpr std::size_t kByteOrderMarkSize = sizeof kByteOrderMark - 1;
 }  // namespace
 
 TokenReader::TokenReader(std::streambuf& source, std::size_t blockSize, std::uint64_t limit)
-    : source(source),
+    : source(source, limit),
       blockSize(std::max(blockSize, kMinBlockSize)),
-      remaining(limit),
       block(std::make_unique<char[]>(this->blockSize)) {}
 
 TokenReader::~TokenReader() = default;
 
 bool TokenReader::refill() {
   if (exhausted) return false;
-  std::streamsize got = 0;
-  const auto wanted = static_cast<std::streamsize>(std::min<std::uint64_t>(blockSize, remaining));
-  // A file stream's buffer throws when the read itself fails (a directory,
-  // a device error); that must end the input, not the program.
-  try {
-    if (wanted > 0) got = source.sgetn(block.get(), wanted);
-  } catch (...) {
-    readFailed = true;
-    got = 0;
-  }
-  if (got <= 0) {
+  const std::size_t got = source.read(block.get(), blockSize);
+  if (got == 0) {
     exhausted = true;
     next = end = nullptr;
     return false;
   }
-  remaining -= static_cast<std::uint64_t>(got);
   next = block.get();
   end = next + got;
   // sgetn returns less than asked only at the end, so a mark is never split.
   if (!started) {
     started = true;
-    if (static_cast<std::size_t>(got) >= kByteOrderMarkSize &&
-        std::memcmp(next, kByteOrderMark, kByteOrderMarkSize) == 0) {
+    if (got >= kByteOrderMarkSize && std::memcmp(next, kByteOrderMark, kByteOrderMarkSize) == 0) {
       next += kByteOrderMarkSize;
     }
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "registration/limited_source.h"
+
 namespace conference {
 
 // Reads a registration file as tokens: maximal runs of bytes other than
@@ -59,7 +61,7 @@ class TokenReader {
   std::uint64_t tokenLine() const { return tokenStartLine; }
 
   // Whether reading the source failed, as opposed to reaching its end.
-  bool failed() const { return readFailed; }
+  bool failed() const { return source.failed(); }
 
  private:
   // Makes the next block current. Returns false at the end of the input.
@@ -73,9 +75,8 @@ class TokenReader {
   // it in *token.
   void readToken(std::string_view* token, std::size_t keep);
 
-  std::streambuf& source;
+  LimitedSource source;
   const std::size_t blockSize;
-  std::uint64_t remaining;  // bytes that may still be read from source
   const std::unique_ptr<char[]> block;
   // Holds a token that runs over a block boundary.
   std::string spill;
@@ -86,7 +87,6 @@ class TokenReader {
   bool afterCarriageReturn = false;
   bool started = false;
   bool exhausted = false;
-  bool readFailed = false;
 };
 
 }  // namespace conference

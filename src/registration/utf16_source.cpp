@@ -1,7 +1,5 @@
 #include "registration/utf16_source.h"
 
-#include <algorithm>
-
 namespace conference {
 
 namespace {
@@ -14,9 +12,8 @@ constexpr bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 
 }  // namespace
 
 Utf16Source::Utf16Source(std::streambuf& source, ByteOrder order, std::uint64_t limit)
-    : source(source),
+    : source(source, limit),
       order(order),
-      remaining(limit),
       raw(std::make_unique<char[]>(kRawSize)),
       text(std::make_unique<char[]>(kTextSize)) {}
 
@@ -63,24 +60,14 @@ Utf16Source::int_type Utf16Source::underflow() {
   out = text.get();
   while (out == text.get() && !ended) {
     const std::size_t kept = oddByte ? 1 : 0;
-    const auto wanted =
-        static_cast<std::streamsize>(std::min<std::uint64_t>(kRawSize - kept, remaining));
-    std::streamsize got = 0;
-    // As for the plain reading: a failed read ends the text, not the run.
-    try {
-      if (wanted > 0) got = source.sgetn(raw.get() + kept, wanted);
-    } catch (...) {
-      readFailed = true;
-      got = 0;
-    }
-    if (got <= 0) {
+    const std::size_t got = source.read(raw.get() + kept, kRawSize - kept);
+    if (got == 0) {
       ended = true;
       if (highSurrogate != 0) put(kReplacement);
       if (oddByte) put(kReplacement);
       break;
     }
-    remaining -= static_cast<std::uint64_t>(got);
-    const std::size_t size = kept + static_cast<std::size_t>(got);
+    const std::size_t size = kept + got;
     const auto* bytes = reinterpret_cast<const unsigned char*>(raw.get());
     const std::size_t whole = size & ~std::size_t{1};
     for (std::size_t i = 0; i < whole; i += 2) {

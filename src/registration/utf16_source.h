@@ -6,6 +6,8 @@
 #include <memory>
 #include <streambuf>
 
+#include "registration/limited_source.h"
+
 namespace conference {
 
 // UTF-16 text read from another buffer, handed out as UTF-8. A code unit
@@ -24,7 +26,7 @@ class Utf16Source : public std::streambuf {
   ~Utf16Source() override;
 
   // Whether reading the source failed, as opposed to reaching its end.
-  bool failed() const { return readFailed; }
+  bool failed() const { return source.failed(); }
 
  protected:
   int_type underflow() override;
@@ -39,16 +41,14 @@ class Utf16Source : public std::streambuf {
   // Decodes one code unit, pairing surrogates.
   void decode(char16_t unit);
 
-  std::streambuf& source;
+  LimitedSource source;
   const ByteOrder order;
-  std::uint64_t remaining;
   const std::unique_ptr<char[]> raw;
   const std::unique_ptr<char[]> text;
   char* out = nullptr;
   char16_t highSurrogate = 0;  // a leading surrogate waiting for its pair
   bool oddByte = false;        // raw[0] holds a byte of a unit cut by a read
   bool ended = false;
-  bool readFailed = false;
 };
 
 }  // namespace conference
