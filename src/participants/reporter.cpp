@@ -38,39 +38,32 @@ void Reporter::badRecord(std::uint64_t line) {
   }
   if (messages.good()) return;
   messagesLost = true;
-  write(errors, "Cannot write to standard output");
-  endError();
+  errorLine("Cannot write to standard output");
 }
 
-void Reporter::registrationUnreadable() {
-  write(errors, "Cannot open participants.txt");
-  endError();
-}
+void Reporter::registrationUnreadable() { errorLine("Cannot open participants.txt"); }
 
-void Reporter::registrationTooLarge() {
-  write(errors, "Not enough memory to read participants.txt");
-  endError();
-}
+void Reporter::registrationTooLarge() { errorLine("Not enough memory to read participants.txt"); }
 
 void Reporter::letterNotWritten(std::string_view name) {
-  write(errors, "Cannot write letter file: ");
-  writePrintable(name);
-  endError();
+  errorLine("Cannot write letter file: ", {name});
 }
 
 void Reporter::letterNotWritten(std::string_view firstName, std::string_view lastName) {
-  write(errors, "Cannot write letter file: ");
-  writePrintable(firstName);
-  write(errors, ".");
-  writePrintable(lastName);
-  write(errors, ".txt");
-  endError();
+  errorLine("Cannot write letter file: ", {firstName, ".", lastName, ".txt"});
 }
 
 void Reporter::letterOverwrites(std::string_view name) {
-  write(errors, "Letter file overwrites an earlier participant's letter: ");
-  writePrintable(name);
-  endError();
+  errorLine("Letter file overwrites an earlier participant's letter: ", {name});
+}
+
+void Reporter::errorLine(std::string_view text, std::initializer_list<std::string_view> name) {
+  write(errors, text);
+  for (const std::string_view piece : name) writePrintable(piece);
+  try {
+    errors << '\n' << std::flush;
+  } catch (const std::ios_base::failure&) {
+  }
 }
 
 // Runs of plain bytes go out whole; nothing is allocated, so that a letter
@@ -87,13 +80,6 @@ void Reporter::writePrintable(std::string_view text) {
     plain = i + 1;
   }
   write(errors, text.substr(plain));
-}
-
-void Reporter::endError() {
-  try {
-    errors << '\n' << std::flush;
-  } catch (const std::ios_base::failure&) {
-  }
 }
 
 }  // namespace conference

@@ -2,6 +2,7 @@
 #define CONFERENCE_LETTERS_PARTICIPANTS_REPORTER_H_
 
 #include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <string_view>
 
@@ -38,8 +39,10 @@ class Reporter {
   void letterOverwrites(std::string_view name);
 
  private:
+  // text, then the pieces of a name as writePrintable() shows them, as one
+  // line on errors.
+  void errorLine(std::string_view text, std::initializer_list<std::string_view> name = {});
   void writePrintable(std::string_view text);
-  void endError();
 
   std::ostream& messages;
   std::ostream& errors;
