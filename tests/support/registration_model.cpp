@@ -127,10 +127,6 @@ std::string letterText(const Person& p) {
          "The organiser.\n\n";
 }
 
-}  // namespace
-
-namespace {
-
 // UTF-16 after its byte order mark, in UTF-8; each unit that does not
 // decode (an unpaired surrogate, a final odd byte) as U+FFFD.
 std::string decodeUtf16(const std::string& bytes, bool bigEndian) {
