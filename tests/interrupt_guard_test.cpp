@@ -3,8 +3,14 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
 
+#include "participants/letter_writer.h"
 #include "participants/platform.h"
+#include "participants/reporter.h"
+#include "support/read_file.h"
 #include "support/working_folder.h"
 
 namespace conference {
@@ -13,48 +19,79 @@ namespace {
 namespace fs = std::filesystem;
 
 #ifndef _WIN32
-// The user's signal removes the letter being written, then ends the
-// program as that signal would have.
-void interruptWhileWriting(const char* name, int signal) {
-  platform::InterruptGuard guard;
-  std::ofstream(name) << "half a letter";
-  guard.beginLetter(name);
-  std::raise(signal);
-}
-
-TEST(InterruptGuardDeathTest, RemovesTheLetterBeingWrittenAndEndsBySignal) {
+TEST(InterruptGuardDeathTest, RecordsTheSignalAndEndsByItWhenTheGuardEnds) {
   const support::WorkingFolder folder;
-  EXPECT_EXIT(interruptWhileWriting("Ann.Lee.txt", SIGINT), testing::KilledBySignal(SIGINT), "");
-  EXPECT_FALSE(fs::exists("Ann.Lee.txt"));
-  EXPECT_EXIT(interruptWhileWriting("Bob.Tan.txt", SIGTERM), testing::KilledBySignal(SIGTERM), "");
-  EXPECT_FALSE(fs::exists("Bob.Tan.txt"));
-}
-
-TEST(InterruptGuardDeathTest, LeavesALinkAndAClosedLetter) {
-  const support::WorkingFolder folder;
-  std::ofstream("target.txt") << "kept";
-  fs::create_symlink("target.txt", "Ann.Lee.txt");
-  EXPECT_EXIT(interruptWhileWriting("Ann.Lee.txt", SIGHUP), testing::KilledBySignal(SIGHUP), "");
-  EXPECT_TRUE(fs::is_symlink("Ann.Lee.txt"));
   EXPECT_EXIT(
       {
         platform::InterruptGuard guard;
-        std::ofstream("Bob.Tan.txt") << "a whole letter";
-        guard.beginLetter("Bob.Tan.txt");
-        guard.endLetter();
+        std::raise(SIGTERM);
+        std::ofstream("after the signal") << guard.interrupted();
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(support::readFile("after the signal"), "1");
+}
+
+TEST(InterruptGuardDeathTest, EndsByTheFirstSignal) {
+  EXPECT_EXIT(
+      {
+        platform::InterruptGuard guard;
+        std::raise(SIGHUP);
         std::raise(SIGINT);
+        guard.endByInterruption();
+      },
+      testing::KilledBySignal(SIGHUP), "");
+}
+
+// Raises SIGINT where the letter is open and not yet written: the key is
+// made right after the open.
+void interruptingKey(std::string_view name, std::string* key) {
+  std::raise(SIGINT);
+  key->assign(name);
+}
+
+// Writes Bob's letter whole, then Ann's, interrupted while it is open.
+void writeUntilInterrupted() {
+  std::ostringstream messages;
+  std::ostringstream errors;
+  Reporter reporter(messages, errors);
+  LetterWriter first(reporter);
+  first.write("Bob", "Tan", {"a whole letter"});
+  LetterWriter interrupted(reporter, interruptingKey);
+  interrupted.write("Ann", "Lee", {"first part", "second part"});
+}
+
+TEST(InterruptGuardDeathTest, RemovesOnlyTheLetterThatIsOpen) {
+  const support::WorkingFolder folder;
+  EXPECT_EXIT(writeUntilInterrupted(), testing::KilledBySignal(SIGINT), "");
+  EXPECT_FALSE(fs::exists("Ann.Lee.txt"));
+  EXPECT_EQ(support::readFile("Bob.Tan.txt"), "a whole letter");
+}
+
+TEST(InterruptGuardDeathTest, LeavesALinkAsItIs) {
+  const support::WorkingFolder folder;
+  std::ofstream("target.txt") << "kept";
+  fs::create_symlink("target.txt", "Ann.Lee.txt");
+  EXPECT_EXIT(writeUntilInterrupted(), testing::KilledBySignal(SIGINT), "");
+  EXPECT_TRUE(fs::is_symlink("Ann.Lee.txt"));
+  EXPECT_TRUE(fs::exists("target.txt"));
+}
+
+TEST(InterruptGuardDeathTest, InterruptionBeforeALetterOpensNothing) {
+  const support::WorkingFolder folder;
+  std::ofstream("Ann.Lee.txt") << "an earlier run's letter";
+  EXPECT_EXIT(
+      {
+        std::ostringstream messages;
+        std::ostringstream errors;
+        Reporter reporter(messages, errors);
+        LetterWriter writer(reporter);
+        std::raise(SIGINT);
+        writer.write("Ann", "Lee", {"new text"});
       },
       testing::KilledBySignal(SIGINT), "");
-  EXPECT_TRUE(fs::exists("Bob.Tan.txt"));
+  EXPECT_EQ(support::readFile("Ann.Lee.txt"), "an earlier run's letter");
 }
 #endif
-
-TEST(InterruptGuard, IsQuietWithoutAnInterruption) {
-  platform::InterruptGuard guard;
-  guard.beginLetter("Ann.Lee.txt");
-  guard.endLetter();
-  EXPECT_FALSE(guard.interrupted());
-}
 
 }  // namespace
 }  // namespace conference

@@ -23,21 +23,21 @@ void lowerAscii(std::string_view name, std::string* key) {
 
 TEST(WrittenLetters, TellsFilesApartByTheirKey) {
   WrittenLetters written(lowerAscii);
-  EXPECT_FALSE(written.add("Ann.Lee.txt"));
   EXPECT_TRUE(written.add("Ann.Lee.txt"));
-  EXPECT_TRUE(written.add("ANN.lee.txt"));
-  EXPECT_FALSE(written.add("Ann.Lee.txt2"));
+  EXPECT_FALSE(written.add("Ann.Lee.txt"));
+  EXPECT_FALSE(written.add("ANN.lee.txt"));
+  EXPECT_TRUE(written.add("Ann.Lee.txt2"));
   written.remove("ann.lee.TXT2");
-  EXPECT_FALSE(written.add("Ann.Lee.txt2"));
+  EXPECT_TRUE(written.add("Ann.Lee.txt2"));
 }
 
 // Past the first index size, and with keys that a removal passes over.
 TEST(WrittenLetters, FindsEveryKeyAfterGrowingAndRemoving) {
   WrittenLetters written(lowerAscii);
-  for (int i = 0; i < 1000; ++i) ASSERT_FALSE(written.add(std::to_string(i) + ".x.txt")) << i;
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(written.add(std::to_string(i) + ".x.txt")) << i;
   for (int i = 0; i < 1000; i += 2) written.remove(std::to_string(i) + ".x.txt");
   for (int i = 0; i < 1000; ++i) {
-    EXPECT_EQ(written.add(std::to_string(i) + ".X.txt"), i % 2 == 1) << i;
+    EXPECT_EQ(written.add(std::to_string(i) + ".X.txt"), i % 2 == 0) << i;
   }
 }
 

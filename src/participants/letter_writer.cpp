@@ -11,28 +11,33 @@ LetterWriter::~LetterWriter() = default;
 
 void LetterWriter::write(std::string_view firstName, std::string_view lastName,
                          std::initializer_list<std::string_view> parts) {
+  endIfInterrupted();
   LetterFile letter(firstName, lastName, file);
-  interruptions.beginLetter(letter.getName());
-  // Recorded at once, so that its key is made and looked up once; a letter
-  // that then fails is taken out again.
-  bool added = false;
-  if (letter.open(fileBuffer, sizeof fileBuffer)) {
-    added = !written.add(letter.getName());
-    if (!added) reporter.letterOverwrites(letter.getName());
+  if (!letter.open(fileBuffer, sizeof fileBuffer)) {
+    // Nothing was opened, so an interruption has nothing to remove.
+    endIfInterrupted();
+    reporter.letterNotWritten(letter.getName());
+    return;
   }
+  // From here until it is closed whole or removed, the letter is this run's
+  // own. Recorded at once, so that its key is made and looked up once; a
+  // letter that then fails is taken out again.
+  const bool added = written.add(letter.getName());
+  if (!added) reporter.letterOverwrites(letter.getName());
   for (const std::string_view part : parts) {
-    if (!letter.write(part)) break;
+    if (!letter.write(part) || interruptions.interrupted()) break;
   }
-  if (interruptions.interrupted()) {
-    letter.abandon();
-    interruptions.endByInterruption();
-  }
-  // Every byte has reached the file: an interruption from here on leaves it.
-  interruptions.endLetter();
+  if (interruptions.interrupted()) letter.abandon();
   const bool whole = letter.close();
+  // The letter is whole or gone: an interruption now leaves it as it is.
+  endIfInterrupted();
   if (whole) return;
   if (added) written.remove(letter.getName());
   reporter.letterNotWritten(letter.getName());
+}
+
+void LetterWriter::endIfInterrupted() const {
+  if (interruptions.interrupted()) interruptions.endByInterruption();
 }
 
 }  // namespace conference

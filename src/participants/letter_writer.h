@@ -47,6 +47,10 @@ class LetterWriter {
  private:
   static constexpr std::size_t kFileBufferSize = 4096;
 
+  // Ends the program when the user has interrupted it; for the moments when
+  // no letter is open.
+  void endIfInterrupted() const;
+
   Reporter& reporter;
   platform::InterruptGuard interruptions;
   TextJoiner text;

@@ -49,10 +49,20 @@ class ConsoleText {
   std::unique_ptr<Streams> streams;
 };
 
+// Makes sure that standard input, output and error are open, each on a
+// descriptor that nothing can be written to when it was closed, so that no
+// file the program opens later takes their place. For the start of the run.
+void keepStandardStreamsOpen();
+
 // While a guard lives, an interruption by the user (Ctrl-C, SIGTERM or
-// SIGHUP; on Windows Ctrl-C, Ctrl-Break or closing the console) removes the
-// letter that is being written and then ends the program by that
-// interruption. One guard at a time; it installs and removes the handlers.
+// SIGHUP; on Windows Ctrl-C, Ctrl-Break or closing the console) is only
+// recorded: the letter pass asks interrupted() between its calls into the
+// system, removes the letter it has open, if any, and then ends the program
+// through endByInterruption(). So no file is ever removed from inside a
+// handler, and nothing that this run did not open is removed. A call that
+// waits (an open, a write) returns early when interrupted. One guard at a
+// time; it installs and removes the handlers. When it ends with an
+// interruption recorded, it ends the program by it.
 class InterruptGuard {
  public:
   InterruptGuard();
@@ -60,20 +70,11 @@ class InterruptGuard {
   InterruptGuard& operator=(const InterruptGuard&) = delete;
   ~InterruptGuard();
 
-  // name is the letter being written from now until endLetter(): removed if
-  // the user interrupts. Call before opening it.
-  void beginLetter(std::string_view name);
-
-  // The letter named by beginLetter() is closed, or was never opened.
-  void endLetter();
-
-  // Whether an interruption waits for the letter pass to end the program,
-  // which it must then do through endByInterruption(). Where the handler
-  // cannot end the program itself (Windows), this is how it does.
+  // Whether the user has interrupted the run.
   bool interrupted() const;
 
-  // Ends the program by the interruption that interrupted() reported, once
-  // the caller has closed and removed its letter.
+  // Ends the program by the interruption that interrupted() reported, as
+  // that interruption would have without the guard.
   [[noreturn]] void endByInterruption() const;
 };
 

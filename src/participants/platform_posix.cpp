@@ -3,9 +3,7 @@
 #include <unistd.h>
 #include <csignal>
 
-#include <cstddef>
-#include <cstdlib>
-#include <cstring>
+#include <cerrno>
 
 #include "participants/platform.h"
 
@@ -13,12 +11,10 @@ namespace conference::platform {
 
 namespace {
 
-// What the signal handler needs, and all it may touch: the path of the
-// letter being written and whether one is. Namespace scope, because a
-// handler can reach nothing else.
-constexpr std::size_t kPathCapacity = 4096;
-char letterPath[kPathCapacity];    // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-volatile sig_atomic_t letterOpen;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// The one thing a signal handler may share with the program: which
+// interruption came first, or 0. Namespace scope, because a handler can
+// reach nothing else.
+volatile sig_atomic_t interruption;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -27,11 +23,8 @@ void removeIfRegular(const char* path) {
   if (lstat(path, &status) == 0 && S_ISREG(status.st_mode)) unlink(path);
 }
 
-// Only async-signal-safe calls. The handler was reset to the default on
-// entry, so the raised signal ends the program once this returns.
 void onInterruption(int signal) {
-  if (letterOpen != 0) removeIfRegular(letterPath);
-  raise(signal);
+  if (interruption == 0) interruption = signal;
 }
 
 }  // namespace
@@ -55,10 +48,25 @@ ConsoleText::ConsoleText() = default;
 
 ConsoleText::~ConsoleText() = default;
 
+void keepStandardStreamsOpen() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    // Read-only, so that a write to a closed standard stream still fails.
+    const int opened = open("/dev/null", O_RDONLY);
+    if (opened >= 0 && opened != descriptor) {
+      dup2(opened, descriptor);
+      close(opened);
+    }
+  }
+}
+
 InterruptGuard::InterruptGuard() {
+  interruption = 0;
   struct sigaction action {};
   action.sa_handler = onInterruption;
-  action.sa_flags = SA_RESETHAND;
+  // No SA_RESTART: a call that waits returns, and the letter pass sees the
+  // interruption at once.
+  action.sa_flags = 0;
   sigemptyset(&action.sa_mask);
   for (const int signal : kInterruptions) sigaddset(&action.sa_mask, signal);
   for (const int signal : kInterruptions) {
@@ -70,27 +78,27 @@ InterruptGuard::InterruptGuard() {
 }
 
 InterruptGuard::~InterruptGuard() {
+  // Handlers first: a signal after this ends the program by itself.
   for (const int signal : kInterruptions) {
     struct sigaction current {};
     if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == onInterruption) {
       ::signal(signal, SIG_DFL);
     }
   }
-  letterOpen = 0;
+  if (interrupted()) endByInterruption();
 }
 
-void InterruptGuard::beginLetter(std::string_view name) {
-  // A longer name cannot be opened anyway.
-  if (name.size() >= kPathCapacity) return;
-  std::memcpy(letterPath, name.data(), name.size());
-  letterPath[name.size()] = '\0';
-  letterOpen = 1;
+bool InterruptGuard::interrupted() const { return interruption != 0; }
+
+void InterruptGuard::endByInterruption() const {
+  const int signal = interruption;
+  ::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  _exit(128 + signal);
 }
-
-void InterruptGuard::endLetter() { letterOpen = 0; }
-
-bool InterruptGuard::interrupted() const { return false; }
-
-void InterruptGuard::endByInterruption() const { std::abort(); }
 
 }  // namespace conference::platform

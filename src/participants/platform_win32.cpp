@@ -13,10 +13,10 @@ namespace conference::platform {
 
 namespace {
 
-// What the console control handler shares with the letter pass: the letter
-// being written and whether the user interrupted. The handler runs on a
-// thread of its own, so it only raises the flag and waits for the letter
-// pass to remove the letter and end the program.
+// The one thing the console control handler shares with the program:
+// whether the user interrupted. The handler runs on a thread of its own; it
+// raises the flag and waits, so that closing the console leaves the letter
+// pass the time to remove its letter and end the program.
 volatile LONG interruption;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 BOOL WINAPI onControl(DWORD event) {
@@ -133,17 +133,19 @@ void removeRegularFile(std::string_view name) {
 // Windows has no such signals: a failed write is already just a failed write.
 void keepWritesFromSignalling() {}
 
-InterruptGuard::InterruptGuard() { SetConsoleCtrlHandler(onControl, TRUE); }
+// The files the program opens get handles of their own, never a standard
+// one, however the standard handles stand.
+void keepStandardStreamsOpen() {}
 
-InterruptGuard::~InterruptGuard() {
-  if (interrupted()) endByInterruption();
-  SetConsoleCtrlHandler(onControl, FALSE);
+InterruptGuard::InterruptGuard() {
+  InterlockedExchange(&interruption, 0);
+  SetConsoleCtrlHandler(onControl, TRUE);
 }
 
-// The letter pass removes the letter itself, so the handler needs no name.
-void InterruptGuard::beginLetter(std::string_view) {}
-
-void InterruptGuard::endLetter() {}
+InterruptGuard::~InterruptGuard() {
+  SetConsoleCtrlHandler(onControl, FALSE);
+  if (interrupted()) endByInterruption();
+}
 
 bool InterruptGuard::interrupted() const { return interruption != 0; }
 

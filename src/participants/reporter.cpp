@@ -1,5 +1,7 @@
 #include "participants/reporter.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ios>
 
 namespace conference {
@@ -8,35 +10,22 @@ namespace {
 
 constexpr bool isShownInHex(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
-// Streams report failures through their state, unless a caller asked for
-// exceptions; a report must never throw.
-void write(std::ostream& stream, std::string_view text) {
-  try {
-    stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-  } catch (const std::ios_base::failure&) {
-  }
-}
-
 }  // namespace
 
 Reporter::Reporter(std::ostream& messages, std::ostream& errors)
-    : messages(messages), errors(errors) {}
+    : messages(messages), errors(errors), line() {}
 
-void Reporter::badRecord(std::uint64_t line) {
-  if (messagesLost) return;
+void Reporter::badRecord(std::uint64_t number) {
   char digits[24];
   char* start = digits + sizeof digits;
   do {
-    *--start = static_cast<char>('0' + line % 10);
-    line /= 10;
-  } while (line != 0);
-  try {
-    messages << "Error line #: ";
-    messages.write(start, digits + sizeof digits - start);
-    messages << std::endl;
-  } catch (const std::ios_base::failure&) {
-  }
-  if (messages.good()) return;
+    *--start = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  beginLine(messages);
+  append("Error line #: ");
+  append(std::string_view(start, static_cast<std::size_t>(digits + sizeof digits - start)));
+  if (endLine() || messagesLost) return;
   messagesLost = true;
   errorLine("Cannot write to standard output");
 }
@@ -58,28 +47,61 @@ void Reporter::letterOverwrites(std::string_view name) {
 }
 
 void Reporter::errorLine(std::string_view text, std::initializer_list<std::string_view> name) {
-  write(errors, text);
-  for (const std::string_view piece : name) writePrintable(piece);
-  try {
-    errors << '\n' << std::flush;
-  } catch (const std::ios_base::failure&) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  beginLine(errors);
+  append(text);
+  for (const std::string_view piece : name) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(piece[i]);
+      if (!isShownInHex(byte)) continue;
+      append(piece.substr(plain, i - plain));
+      const char escaped[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0x0F]};
+      append(std::string_view(escaped, sizeof escaped));
+      plain = i + 1;
+    }
+    append(piece.substr(plain));
+  }
+  endLine();
+}
+
+void Reporter::beginLine(std::ostream& stream) {
+  lineStream = &stream;
+  lineSize = 0;
+  lineFailed = false;
+  // A stream that failed stays failed until cleared: each line is tried on
+  // its own.
+  stream.clear();
+}
+
+void Reporter::append(std::string_view text) {
+  while (!text.empty()) {
+    if (lineSize == kLineCapacity) writeOut();
+    const std::size_t size = std::min(text.size(), kLineCapacity - lineSize);
+    std::memcpy(line + lineSize, text.data(), size);
+    lineSize += size;
+    text.remove_prefix(size);
   }
 }
 
-// Runs of plain bytes go out whole; nothing is allocated, so that a letter
-// that failed for want of memory can still be named.
-void Reporter::writePrintable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (!isShownInHex(byte)) continue;
-    write(errors, text.substr(plain, i - plain));
-    const char escaped[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0x0F]};
-    write(errors, std::string_view(escaped, sizeof escaped));
-    plain = i + 1;
+bool Reporter::endLine() {
+  append("\n");
+  writeOut();
+  return !lineFailed;
+}
+
+// Streams report failures through their state, unless a caller asked for
+// exceptions; a report must never throw.
+void Reporter::writeOut() {
+  if (!lineFailed) {
+    try {
+      lineStream->write(line, static_cast<std::streamsize>(lineSize));
+      lineStream->flush();
+    } catch (const std::ios_base::failure&) {
+    }
+    lineFailed = !lineStream->good();
   }
-  write(errors, text.substr(plain));
+  lineSize = 0;
 }
 
 }  // namespace conference

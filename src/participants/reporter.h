@@ -1,6 +1,7 @@
 #ifndef CONFERENCE_LETTERS_PARTICIPANTS_REPORTER_H_
 #define CONFERENCE_LETTERS_PARTICIPANTS_REPORTER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <ostream>
@@ -10,8 +11,10 @@ namespace conference {
 
 // Every line that the program writes for a person to read: bad records on
 // the messages stream (standard output), failures on the errors stream
-// (standard error). Both streams must outlive the reporter. Writing a line
-// never throws; a line that cannot be written is lost.
+// (standard error). Both streams must outlive the reporter. Each line goes
+// out in one write, tried on its own: a line that cannot be written is lost,
+// and the next one is tried again. Writing a line never throws and
+// allocates nothing.
 class Reporter {
  public:
   Reporter(std::ostream& messages, std::ostream& errors);
@@ -19,7 +22,7 @@ class Reporter {
   Reporter& operator=(const Reporter&) = delete;
 
   // "Error line #: N" on messages, flushed at once. The first time such a
-  // line cannot be written, says so on errors.
+  // line cannot be written, says so on errors, once per reporter.
   void badRecord(std::uint64_t line);
 
   // "Cannot open participants.txt".
@@ -39,14 +42,27 @@ class Reporter {
   void letterOverwrites(std::string_view name);
 
  private:
-  // text, then the pieces of a name as writePrintable() shows them, as one
-  // line on errors.
+  // text, then the pieces of a name with the bytes below 0x20 and 0x7F shown
+  // as \xHH, as one line on errors.
   void errorLine(std::string_view text, std::initializer_list<std::string_view> name = {});
-  void writePrintable(std::string_view text);
+  // Starts a line for stream, whatever became of the one before.
+  void beginLine(std::ostream& stream);
+  // Appends text to the line, writing out what fills it.
+  void append(std::string_view text);
+  // Ends the line, writes it and flushes the stream. Returns whether all of
+  // it went out.
+  bool endLine();
+  void writeOut();
 
   std::ostream& messages;
   std::ostream& errors;
   bool messagesLost = false;
+  // The line being made and where it goes; a longer one goes out in pieces.
+  static constexpr std::size_t kLineCapacity = 512;
+  char line[kLineCapacity];
+  std::size_t lineSize = 0;
+  std::ostream* lineStream = nullptr;
+  bool lineFailed = false;
 };
 
 }  // namespace conference

@@ -46,13 +46,13 @@ bool WrittenLetters::add(std::string_view name) {
     if ((used + 1) * 2 > slots.size()) grow();
     const std::uint64_t hash = std::hash<std::string_view>()(key);
     Slot& slot = find(key, hash);
-    if (slot.size != kEmpty) return true;
+    if (slot.size != kEmpty) return false;
     slot = Slot{hash, keys.size(), key.size()};
     keys += key;
     ++used;
   } catch (const std::bad_alloc&) {
   }
-  return false;
+  return true;
 }
 
 void WrittenLetters::remove(std::string_view name) {

@@ -24,9 +24,10 @@ class WrittenLetters {
   WrittenLetters& operator=(const WrittenLetters&) = delete;
   ~WrittenLetters();
 
-  // Records name's file as written and returns whether it was recorded
-  // before. Without the memory for it, returns false and records nothing,
-  // so that only a later letter to that file goes unremarked.
+  // Records name's file as written. Returns true when it was not recorded
+  // before; false when an earlier letter was written to it. Without the
+  // memory for it, returns true and records nothing, so that only a later
+  // letter to that file goes unremarked.
   bool add(std::string_view name);
 
   // Forgets name's file, for a letter that add() recorded and that then

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ios>
+#include <new>
 
 namespace conference {
 
@@ -16,8 +17,13 @@ std::size_t LimitedSource::read(char* out, std::size_t size) {
   // a device error); that must end the input, not the program.
   try {
     got = source.sgetn(out, wanted);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::system_error& error) {
+    failure = error.code();
+    return 0;
   } catch (...) {
-    readFailed = true;
+    failure = std::make_error_code(std::errc::io_error);
     return 0;
   }
   if (got <= 0) return 0;

@@ -5,6 +5,7 @@
 #include "registration/participant_table.h"
 
 int main() {
+  conference::platform::keepStandardStreamsOpen();
   conference::platform::keepWritesFromSignalling();
   const conference::platform::ConsoleText console;
   conference::Reporter reporter(std::cout, std::cerr);

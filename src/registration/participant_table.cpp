@@ -1,6 +1,7 @@
 #include "registration/participant_table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -13,6 +14,7 @@
 #include "participants/academic.h"
 #include "participants/letter_writer.h"
 #include "participants/student.h"
+#include "platform/refusal.h"
 #include "registration/pass_input.h"
 
 namespace conference {
@@ -25,12 +27,21 @@ constexpr std::int32_t kMaxSlots = std::numeric_limits<std::int32_t>::max();
 // Opens the registration file for one pass. Binary mode, so that no runtime
 // ends the reading at a byte it takes for an end of file; CR is white space
 // to the reader anyway. Only a regular file is opened: a directory opens on
-// some systems and then fails to read.
-bool openRegistration(std::ifstream* file) {
+// some systems and then fails to read. Returns why it cannot be opened.
+std::error_code openRegistration(std::ifstream* file) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(kRegistrationFile, error)) return false;
+  const std::filesystem::file_status status = std::filesystem::status(kRegistrationFile, error);
+  if (error) return error;
+  if (status.type() == std::filesystem::file_type::directory) {
+    return std::make_error_code(std::errc::is_a_directory);
+  }
+  if (status.type() != std::filesystem::file_type::regular) return Refusal::kNotRegularFile;
+  errno = 0;
   file->open(kRegistrationFile, std::ios::in | std::ios::binary);
-  return file->is_open();
+  if (file->is_open()) return {};
+  // The C library's own allocation failing is running out of memory too.
+  if (errno == ENOMEM) throw std::bad_alloc();
+  return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
 }
 
 }  // namespace
@@ -45,7 +56,10 @@ void ParticipantTable::loadParticipants() {
   // reading it leaves nothing to undo but the table.
   std::ifstream file;
   try {
-    if (!countParticipants() || !openRegistration(&file) || !readRecords(*file.rdbuf())) {
+    std::error_code error = countParticipants();
+    if (!error) error = openRegistration(&file);
+    if (!error) error = readRecords(*file.rdbuf());
+    if (error) {
       clear();
       reporter.registrationUnreadable();
       return;
@@ -59,24 +73,25 @@ void ParticipantTable::loadParticipants() {
   // The registration file closes here, after the letters, with its stream.
 }
 
-bool ParticipantTable::countParticipants() {
+std::error_code ParticipantTable::countParticipants() {
   std::ifstream file;
-  if (openRegistration(&file) && countParticipants(*file.rdbuf())) return true;
-  clear();
-  return false;
+  std::error_code error = openRegistration(&file);
+  if (!error) error = countParticipants(*file.rdbuf());
+  if (error) clear();
+  return error;
 }
 
-bool ParticipantTable::countParticipants(std::streambuf& source) {
+std::error_code ParticipantTable::countParticipants(std::streambuf& source) {
   // A new count starts a new table: the slots always number slotCount.
   participants.reset();
   PassInput input(source, readBlockSize);
   const std::uint64_t count = input.tokens().countTokensEqualTo('A');
   slotCount =
       count < static_cast<std::uint64_t>(kMaxSlots) ? static_cast<std::int32_t>(count) : kMaxSlots;
-  return !input.failed();
+  return input.error();
 }
 
-bool ParticipantTable::readRecords(std::streambuf& source) {
+std::error_code ParticipantTable::readRecords(std::streambuf& source) {
   participants =
       std::make_unique<std::unique_ptr<Participant>[]>(static_cast<std::size_t>(slotCount));
   std::int32_t storedCount = 0;
@@ -132,7 +147,7 @@ bool ParticipantTable::readRecords(std::streambuf& source) {
     }
     if (!store(std::move(participant), &storedCount) || !complete) reporter.badRecord(line);
   }
-  return !input.failed();
+  return input.error();
 }
 
 void ParticipantTable::writeLetters() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <streambuf>
+#include <system_error>
 
 #include "participants/participant.h"
 #include "participants/reporter.h"
@@ -32,19 +33,19 @@ class ParticipantTable {
   void loadParticipants();
 
   // Empties the table and sets slotCount to the number of "A" tokens in
-  // "participants.txt". Returns false, with slotCount 0, when the file
-  // cannot be read.
-  bool countParticipants();
+  // "participants.txt". Returns why the file cannot be read, with slotCount
+  // 0, or no error. Throws std::bad_alloc when memory runs out.
+  std::error_code countParticipants();
 
-  // The count pass on source, from its start. Returns false when reading it
-  // failed.
-  bool countParticipants(std::streambuf& source);
+  // The count pass on source, from its start. Returns why reading it failed,
+  // or no error.
+  std::error_code countParticipants(std::streambuf& source);
 
   // The record pass on source, from its start: replaces the table's contents
   // with slotCount empty slots, then stores a participant for every A record,
   // growing the table when it is full, and reports every bad record with the
-  // line on which it starts. Returns false when reading source failed.
-  bool readRecords(std::streambuf& source);
+  // line on which it starts. Returns why reading source failed, or no error.
+  std::error_code readRecords(std::streambuf& source);
 
   // Has every stored participant without a skip mark write its letter, in
   // slot order. A letter for which memory runs out is reported as one that

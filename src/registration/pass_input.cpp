@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <ios>
 
+#include "registration/limited_source.h"
+
 namespace conference {
 
 namespace {
 
-constexpr std::streamoff kMarkSize = 2;
+constexpr std::size_t kMarkSize = 2;
 
 // Moves source to offset; returns whether it got there.
 bool seekTo(std::streambuf& source, std::streamoff offset) {
@@ -21,36 +23,36 @@ PassInput::PassInput(std::streambuf& source, std::size_t blockSize) {
   if (end == std::streampos(-1)) {
     // A source that cannot seek is read as bytes from where it stands, to
     // its end.
-    rewound = true;
     reader = std::make_unique<TokenReader>(source, blockSize);
     return;
   }
-  rewound = seekTo(source, 0);
   const auto size = static_cast<std::uint64_t>(std::streamoff(end));
+  if (!seekTo(source, 0)) failure = std::make_error_code(std::errc::io_error);
+  // The mark is read as every other byte is, so that a failed read ends the
+  // pass rather than the program.
   char mark[kMarkSize] = {};
-  if (rewound && size >= kMarkSize && source.sgetn(mark, kMarkSize) == kMarkSize) {
-    const bool little = mark[0] == '\xFF' && mark[1] == '\xFE';
-    const bool big = mark[0] == '\xFE' && mark[1] == '\xFF';
-    if (little || big) {
-      decoded = std::make_unique<Utf16Source>(
-          source,
-          little ? Utf16Source::ByteOrder::kLittleEndian : Utf16Source::ByteOrder::kBigEndian,
-          size - kMarkSize);
-    } else {
-      rewound = seekTo(source, 0);
-    }
-  }
-  if (decoded != nullptr) {
+  LimitedSource head(source, failure ? 0 : size);
+  const bool whole = size >= kMarkSize && head.read(mark, kMarkSize) == kMarkSize;
+  if (head.failed()) failure = head.error();
+  const bool little = whole && mark[0] == '\xFF' && mark[1] == '\xFE';
+  const bool big = whole && mark[0] == '\xFE' && mark[1] == '\xFF';
+  if (!failure && (little || big)) {
+    decoded = std::make_unique<Utf16Source>(
+        source, little ? Utf16Source::ByteOrder::kLittleEndian : Utf16Source::ByteOrder::kBigEndian,
+        size - kMarkSize);
     reader = std::make_unique<TokenReader>(*decoded, blockSize);
-  } else {
-    reader = std::make_unique<TokenReader>(source, blockSize, rewound ? size : 0);
+    return;
   }
+  if (!failure && whole && !seekTo(source, 0)) failure = std::make_error_code(std::errc::io_error);
+  reader = std::make_unique<TokenReader>(source, blockSize, failure ? 0 : size);
 }
 
 PassInput::~PassInput() = default;
 
-bool PassInput::failed() const {
-  return !rewound || reader->failed() || (decoded != nullptr && decoded->failed());
+std::error_code PassInput::error() const {
+  if (failure) return failure;
+  if (decoded != nullptr && decoded->failed()) return decoded->error();
+  return reader->error();
 }
 
 }  // namespace conference

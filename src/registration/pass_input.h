@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <streambuf>
+#include <system_error>
 
 #include "registration/token_reader.h"
 #include "registration/utf16_source.h"
@@ -26,11 +27,12 @@ class PassInput {
 
   TokenReader& tokens() { return *reader; }
 
-  // Whether the source could not be read from its start, or a read failed.
-  bool failed() const;
+  // Why the source could not be read from its start or a read of it
+  // failed; no error when every read succeeded.
+  std::error_code error() const;
 
  private:
-  bool rewound = false;
+  std::error_code failure;  // seeking or reading the mark
   std::unique_ptr<Utf16Source> decoded;
   std::unique_ptr<TokenReader> reader;
 };

@@ -63,6 +63,9 @@ class TokenReader {
   // Whether reading the source failed, as opposed to reaching its end.
   bool failed() const { return source.failed(); }
 
+  // Why reading the source failed, or no error.
+  std::error_code error() const { return source.error(); }
+
  private:
   // Makes the next block current. Returns false at the end of the input.
   bool refill();

@@ -28,6 +28,9 @@ class Utf16Source : public std::streambuf {
   // Whether reading the source failed, as opposed to reaching its end.
   bool failed() const { return source.failed(); }
 
+  // Why reading the source failed, or no error.
+  std::error_code error() const { return source.error(); }
+
  protected:
   int_type underflow() override;
 

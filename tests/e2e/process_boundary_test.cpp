@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "expected_tree.h"
 #include "program_under_test.h"
 #include "support/registration_model.h"
 
@@ -29,35 +30,10 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-// n participants with letters, every one unique: the first two of every
-// three academics, the third a student.
-std::string participants(int n) {
-  std::string text;
-  for (int i = 0; i < n; ++i) {
-    text += "A Ann Lee" + std::to_string(i) + (i % 3 == 2 ? " S " + std::to_string(i) : " Dr");
-    text += "\n";
-  }
-  return text;
-}
-
 std::string badTags(int n) {
   std::string text;
   for (int i = 0; i < n; ++i) text += "x\n";
   return text;
-}
-
-// What the program must leave in a folder that held only bytes as
-// participants.txt, for letters not reported as failed in err.
-std::map<std::string, std::string> expectedTree(const std::string& bytes, const std::string& err,
-                                                const ProgramUnderTest& program) {
-  std::map<std::string, std::string> tree{{"participants.txt", bytes}};
-  const model::Letters letters = model::letters(model::read(bytes), program.targetsWindows());
-  for (const auto& [name, text] : letters.files) {
-    if (err.find("Cannot write letter file: " + name + program.lineEnd()) == std::string::npos) {
-      tree[name] = program.withLineEnds(text);
-    }
-  }
-  return tree;
 }
 
 class ProcessBoundary : public testing::Test {

@@ -88,12 +88,12 @@ std::optional<Disagreement> checkRegistration(const std::string& bytes, std::siz
   conference::ParticipantTable table(reporter, blockSize);
   std::stringbuf countSource(bytes);
   std::stringbuf recordSource(bytes);
-  if (!table.countParticipants(countSource)) return Disagreement{"count pass", "failed", "read"};
+  if (table.countParticipants(countSource)) return Disagreement{"count pass", "failed", "read"};
   if (static_cast<std::uint64_t>(table.getSlotCount()) != expected.aTokens) {
     return Disagreement{"A tokens counted", std::to_string(table.getSlotCount()),
                         std::to_string(expected.aTokens)};
   }
-  if (!table.readRecords(recordSource)) return Disagreement{"record pass", "failed", "read"};
+  if (table.readRecords(recordSource)) return Disagreement{"record pass", "failed", "read"};
   if (!errors.str().empty()) return Disagreement{"standard error", errors.str(), ""};
   if (auto lines = checkMessageLines(messages.str(), expected.lineCount)) return lines;
   if (messages.str() != model::messages(expected)) {

@@ -1,6 +1,7 @@
 #include "support/host/child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,10 +30,16 @@ bool setLimit(int resource, long bytes) {
 ChildUsage runChild(std::vector<std::string> argv, const std::filesystem::path& folder,
                     const std::filesystem::path& outPath, const std::filesystem::path& errPath,
                     const ChildSetup& setup) {
+  argv.insert(argv.begin(), setup.wrapper.begin(), setup.wrapper.end());
   std::vector<char*> words;
   words.reserve(argv.size() + 1);
   for (std::string& word : argv) words.push_back(word.data());
   words.push_back(nullptr);
+  std::vector<std::string> environment = setup.environment;
+  const auto isClosed = [&setup](int stream) {
+    return std::find(setup.closedStreams.begin(), setup.closedStreams.end(), stream) !=
+           setup.closedStreams.end();
+  };
   const std::string outName = outPath.string();
   const std::string errName = errPath.string();
   int pipeEnds[2] = {-1, -1};
@@ -58,6 +65,15 @@ ChildUsage runChild(std::vector<std::string> argv, const std::filesystem::path& 
         !setLimit(RLIMIT_AS, setup.addressSpaceLimit)) {
       _exit(127);
     }
+    for (const int stream : {0, 1, 2}) {
+      if (isClosed(stream)) close(stream);
+    }
+    if ((setup.group >= 0 &&
+         (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(setup.group)) != 0)) ||
+        (setup.user >= 0 && setuid(static_cast<uid_t>(setup.user)) != 0)) {
+      _exit(127);
+    }
+    for (std::string& entry : environment) putenv(entry.data());
     execvp(words[0], words.data());
     _exit(127);
   }

@@ -30,6 +30,15 @@ struct ChildSetup {
   Output output = Output::kFile;
   long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes; -1 leaves it
   long addressSpaceLimit = -1;  // RLIMIT_AS in bytes; -1 leaves it
+  // Standard streams to close instead of opening them: 0, 1 and 2.
+  std::vector<int> closedStreams;
+  // Words to run the command under (a tracer with its options), first.
+  std::vector<std::string> wrapper;
+  // NAME=value entries added to the environment.
+  std::vector<std::string> environment;
+  // The user and group to run as, from root; -1 keeps the caller's.
+  long user = -1;
+  long group = -1;
   // Called with the child's process id, and the terminal's controlling side
   // (-1 without one), while it runs; the child is waited for when it
   // returns.

@@ -1,0 +1,278 @@
+// Runs the built program where one chosen call fails or is interrupted
+// (strace fails or interrupts exactly that call), where its allocations
+// fail one at a time, and with its standard streams closed. Native builds
+// only: Wine passes on none of these.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "expected_tree.h"
+#include "program_under_test.h"
+#include "support/registration_model.h"
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+namespace {
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr long kNobody = 65534;
+
+class FaultInjection : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (program.targetsWindows()) GTEST_SKIP() << "Wine passes on no injected fault";
+  }
+
+  // strace with options, to run the program under; skips the test when
+  // there is no strace.
+  std::vector<std::string> strace(std::vector<std::string> options) {
+    std::vector<std::string> words{"strace", "-f", "-o", "/dev/null"};
+    words.insert(words.end(), options.begin(), options.end());
+    words.emplace_back("--");
+    return words;
+  }
+
+  bool haveStrace() {
+    const ChildUsage usage =
+        runChild({"strace", "-V"}, scratch.capture(), scratch.capture() / "strace-out",
+                 scratch.capture() / "strace-err");
+    return usage.exitStatus == 0;
+  }
+
+  // Runs the program, with strace's own notes taken out of its standard
+  // error.
+  RunResult run(const ChildSetup& setup) const {
+    RunResult result = program.runIn(scratch.run(), scratch.capture(), setup);
+    for (std::size_t at; (at = result.err.find("strace: ")) != std::string::npos;) {
+      result.err.erase(at, result.err.find('\n', at) + 1 - at);
+    }
+    return result;
+  }
+
+  const ProgramUnderTest& program = ProgramUnderTest::get();
+  ScratchFolder scratch;
+};
+
+#define REQUIRE_STRACE() \
+  if (!haveStrace()) GTEST_SKIP() << "needs strace to inject faults"
+
+const std::string kAnnLee = "A Ann Lee Dr\n";
+
+// A user who may not write Ann's letter interrupts the run while the open
+// of it fails: that file was never this run's, so it stays.
+TEST_F(FaultInjection, InterruptionWhileALetterCannotBeOpenedRemovesNothing) {
+  REQUIRE_STRACE();
+  writeFile(scratch.run() / "participants.txt", kAnnLee);
+  writeFile(scratch.run() / "Ann.Lee.txt", "someone's data");
+  fs::permissions(scratch.run() / "Ann.Lee.txt", fs::perms::owner_read | fs::perms::group_read);
+  ChildSetup setup;
+  if (geteuid() == 0) {
+    // Root may write anything: run as an ordinary user, who owns the folder.
+    ASSERT_EQ(chown(scratch.run().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown((scratch.run() / "Ann.Lee.txt").c_str(), kNobody, kNobody), 0);
+    setup.user = kNobody;
+    setup.group = kNobody;
+  }
+  setup.wrapper = strace({"-P", "Ann.Lee.txt", "-e", "inject=openat:signal=SIGINT:when=1"});
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.signal, SIGINT);
+  EXPECT_EQ(listTree(scratch.run()),
+            (std::map<std::string, std::string>{{"Ann.Lee.txt", "someone's data"},
+                                                {"participants.txt", kAnnLee}}));
+}
+
+// A refused name is never opened, whatever it would name if cut at its NUL
+// or followed out of the folder: an interruption while it is reported
+// removes none of those files.
+TEST_F(FaultInjection, InterruptionWhileARefusedNameIsReportedRemovesNothing) {
+  REQUIRE_STRACE();
+  using std::string_literals::operator""s;
+  const std::string bytes = "A participants.txt\0 x Dr A ../Victim x Dr A Ann Lee Dr\n"s;
+  for (const char* when : {"when=1", "when=2"}) {
+    SCOPED_TRACE(when);
+    writeFile(scratch.run() / "participants.txt", bytes);
+    writeFile(scratch.box() / "Victim.x.txt", "kept");
+    ChildSetup setup;
+    setup.wrapper = strace({"-P", (scratch.capture() / "stderr").string(), "-e",
+                            std::string("inject=write:signal=SIGTERM:") + when});
+    const RunResult result = run(setup);
+    EXPECT_EQ(result.signal, SIGTERM);
+    EXPECT_EQ(listTree(scratch.run()),
+              (std::map<std::string, std::string>{{"participants.txt", bytes}}));
+    EXPECT_EQ(readFile(scratch.box() / "Victim.x.txt"), "kept");
+  }
+}
+
+// Ann's second write fails; the interruption comes as her letter is
+// closed, to be removed: it is removed all the same, not left half written.
+TEST_F(FaultInjection, InterruptionWhileAFailedLetterIsClosedLeavesNoHalfLetter) {
+  REQUIRE_STRACE();
+  writeFile(scratch.run() / "participants.txt", kAnnLee);
+  ChildSetup setup;
+  setup.wrapper =
+      strace({"-P", "Ann.Lee.txt", "-P", (scratch.run() / "Ann.Lee.txt").string(), "-e",
+              "inject=write:error=ENOSPC:when=2+", "-e", "inject=close:signal=SIGINT:when=1"});
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.signal, SIGINT);
+  EXPECT_EQ(listTree(scratch.run()),
+            (std::map<std::string, std::string>{{"participants.txt", kAnnLee}}));
+}
+
+// Every read of the registration file, the first of each pass and the
+// byte order mark's among them, failing in turn.
+TEST_F(FaultInjection, EveryFailedReadOfTheRegistrationIsSaidAndWritesNothing) {
+  REQUIRE_STRACE();
+  const std::string bytes = "A Ann Lee Dr\nx\nA Bob Tan S 7\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const fs::path trace = scratch.capture() / "reads";
+  ChildSetup counting;
+  counting.wrapper = {"strace",     "-o", trace.string(),     "-e",
+                      "trace=read", "-P", "participants.txt", "--"};
+  ASSERT_EQ(run(counting).exitStatus, 0);
+  int reads = 0;
+  for (std::size_t at = 0; (at = readFile(trace).find("read(", at)) != std::string::npos; ++at) {
+    ++reads;
+  }
+  ASSERT_GE(reads, 2) << "both passes read the file";
+  for (const char* letter : {"Ann.Lee.txt", "Bob.Tan.txt"}) fs::remove(scratch.run() / letter);
+  for (int when = 1; when <= reads; ++when) {
+    SCOPED_TRACE("read " + std::to_string(when) + " of " + std::to_string(reads));
+    ChildSetup setup;
+    setup.wrapper = strace(
+        {"-P", "participants.txt", "-e", "inject=read:error=EIO:when=" + std::to_string(when)});
+    const RunResult result = run(setup);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err.rfind("Cannot open participants.txt", 0), 0u) << result.err;
+    EXPECT_EQ(listTree(scratch.run()),
+              (std::map<std::string, std::string>{{"participants.txt", bytes}}));
+  }
+}
+
+// One line that cannot be written is lost; the lines after it still go out.
+TEST_F(FaultInjection, FailedLineLosesThatLineOnly) {
+  REQUIRE_STRACE();
+  writeFile(scratch.run() / "participants.txt", "x\ny\nz\nA a/b c Dr A c/d e Dr\n");
+  ChildSetup onErrors;
+  onErrors.wrapper = strace(
+      {"-P", (scratch.capture() / "stderr").string(), "-e", "inject=write:error=EAGAIN:when=1"});
+  const RunResult errorsLost = run(onErrors);
+  EXPECT_EQ(errorsLost.out, "Error line #: 1\nError line #: 2\nError line #: 3\n");
+  EXPECT_EQ(errorsLost.err.find("a/b"), std::string::npos) << errorsLost.err;
+  EXPECT_EQ(errorsLost.err.rfind("Cannot write letter file: c/d.e.txt", 0), 0u) << errorsLost.err;
+
+  ChildSetup onMessages;
+  onMessages.wrapper = strace(
+      {"-P", (scratch.capture() / "stdout").string(), "-e", "inject=write:error=EAGAIN:when=1"});
+  const RunResult messagesLost = run(onMessages);
+  EXPECT_EQ(messagesLost.out, "Error line #: 2\nError line #: 3\n");
+  EXPECT_EQ(
+      messagesLost.err.rfind("Cannot write to standard output\nCannot write letter file: a/b", 0),
+      0u)
+      << messagesLost.err;
+}
+
+// A failed letter is forgotten, so a later letter of the same name is no
+// overwrite of it.
+TEST_F(FaultInjection, FailedLetterIsNoEarlierLetter) {
+  const std::string bytes = "A Ann Lee " + std::string(300, 'T') + " A Ann Lee S 5\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  ChildSetup setup;
+  const std::string student =
+      model::letters(model::read("A Ann Lee S 5"), false).files.at("Ann.Lee.txt");
+  setup.fileSizeLimit = static_cast<long>(student.size());
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err.find("overwrites"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.rfind("Cannot write letter file: Ann.Lee.txt", 0), 0u) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_EQ(listTree(scratch.run()), (std::map<std::string, std::string>{
+                                         {"Ann.Lee.txt", student}, {"participants.txt", bytes}}));
+}
+
+// Each allocation of a small run fails in turn: every run ends with the
+// usual letters, or with the memory message and no letter, or with one
+// letter reported and the others whole; never a crash, never "Cannot open".
+TEST_F(FaultInjection, EveryFailedAllocationEndsInAWholeResult) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers allocate for themselves";
+  const std::string bytes =
+      "A Ann Lee Dr\nx\nA Bartholomew-Longname Tan-Longsurname S 7\nA Cy Do Prof\nS\nA Dan Wu S "
+      "12\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const std::map<std::string, std::string> whole = expectedTree(bytes, "", program);
+  const std::string messages = model::messages(model::read(bytes));
+  const fs::path unreached = scratch.capture() / "unreached";
+  int runs = 0;
+  for (int at = 1; !fs::exists(unreached) && at < 5000; ++at, ++runs) {
+    SCOPED_TRACE("allocation " + std::to_string(at));
+    for (const auto& [name, text] : whole) {
+      if (name != "participants.txt") fs::remove(scratch.run() / name);
+    }
+    ChildSetup setup;
+    setup.environment = {"LD_PRELOAD=" CONFERENCE_LETTERS_FAIL_ALLOCATION,
+                         "FAIL_ALLOCATION=" + std::to_string(at),
+                         "FAIL_ALLOCATION_UNREACHED=" + unreached.string()};
+    const RunResult result = run(setup);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const std::map<std::string, std::string> tree = listTree(scratch.run());
+    if (result.err.empty()) {
+      EXPECT_EQ(result.out, messages);
+      EXPECT_EQ(tree, whole);
+    } else if (result.err == "Not enough memory to read participants.txt\n") {
+      EXPECT_EQ(messages.rfind(result.out, 0), 0u) << result.out;
+      EXPECT_EQ(tree, (std::map<std::string, std::string>{{"participants.txt", bytes}}));
+    } else {
+      EXPECT_EQ(result.err.rfind("Cannot write letter file: ", 0), 0u) << result.err;
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+      EXPECT_EQ(result.out, messages);
+      EXPECT_EQ(tree, expectedTree(bytes, result.err, program));
+      EXPECT_EQ(tree.size() + 1, whole.size()) << result.err;
+    }
+  }
+  EXPECT_TRUE(fs::exists(unreached)) << "the run allocates more than " << runs << " times";
+  EXPECT_GT(runs, 10) << "the preloaded allocator failed nothing";
+}
+
+struct ClosedCase {
+  const char* name;
+  std::vector<int> closed;
+};
+
+void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosedStreams : public FaultInjection, public testing::WithParamInterface<ClosedCase> {};
+
+// With standard streams closed, the registration file and the letters
+// must not take their descriptors, or a message would land in a letter.
+TEST_P(ClosedStreams, NeverLetAMessageIntoALetter) {
+  const std::string bytes = "x\nA Ann Lee Dr\nA a/b c Dr\nA Ann Lee S 5\nA Bob Tan S 7\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  ChildSetup setup;
+  setup.closedStreams = GetParam().closed;
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClosedStreams,
+                         testing::Values(ClosedCase{"InputAndErrors", {0, 2}},
+                                         ClosedCase{"OutputAndErrors", {1, 2}},
+                                         ClosedCase{"All", {0, 1, 2}}),
+                         [](const testing::TestParamInfo<ClosedCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace e2e
