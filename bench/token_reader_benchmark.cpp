@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "participants/participant.h"
-#include "participants/reporter.h"
 #include "registration/participant_table.h"
 #include "registration/token_reader.h"
 #include "registration_generator.h"
+#include "report/reporter.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "participants/letter_writer.h"
-#include "participants/platform.h"
-#include "participants/reporter.h"
+#include "letters/letter_writer.h"
+#include "platform/platform.h"
+#include "report/reporter.h"
 #include "support/read_file.h"
 #include "support/working_folder.h"
 

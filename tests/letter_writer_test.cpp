@@ -1,4 +1,4 @@
-#include "participants/letter_writer.h"
+#include "letters/letter_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "participants/academic.h"
-#include "participants/reporter.h"
+#include "report/reporter.h"
 #include "support/read_file.h"
 #include "support/working_folder.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "participants/academic.h"
-#include "participants/reporter.h"
 #include "participants/student.h"
+#include "report/reporter.h"
 #include "support/registration_check.h"
 
 namespace conference {

@@ -1,4 +1,4 @@
-#include "participants/written_letters.h"
+#include "letters/written_letters.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "participants/platform.h"
+#include "platform/platform.h"
 
 namespace conference {
 namespace {

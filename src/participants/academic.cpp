@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "participants/letter_writer.h"
+#include "letters/letter_writer.h"
 
 namespace conference {
 

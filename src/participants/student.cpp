@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "participants/letter_writer.h"
+#include "letters/letter_writer.h"
 
 namespace conference {
 

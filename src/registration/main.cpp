@@ -1,8 +1,8 @@
 #include <iostream>
 
-#include "participants/platform.h"
-#include "participants/reporter.h"
+#include "platform/platform.h"
 #include "registration/participant_table.h"
+#include "report/reporter.h"
 
 int main() {
   conference::platform::keepStandardStreamsOpen();

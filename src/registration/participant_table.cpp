@@ -11,8 +11,8 @@
 #include <system_error>
 #include <utility>
 
+#include "letters/letter_writer.h"
 #include "participants/academic.h"
-#include "participants/letter_writer.h"
 #include "participants/student.h"
 #include "platform/refusal.h"
 #include "registration/pass_input.h"

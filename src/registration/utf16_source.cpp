@@ -1,5 +1,7 @@
 #include "registration/utf16_source.h"
 
+#include "platform/unicode.h"
+
 namespace conference {
 
 namespace {
@@ -19,23 +21,7 @@ Utf16Source::Utf16Source(std::streambuf& source, ByteOrder order, std::uint64_t 
 
 Utf16Source::~Utf16Source() = default;
 
-void Utf16Source::put(char32_t point) {
-  if (point < 0x80) {
-    *out++ = static_cast<char>(point);
-  } else if (point < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (point >> 6));
-    *out++ = static_cast<char>(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (point >> 12));
-    *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (point >> 18));
-    *out++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (point & 0x3F));
-  }
-}
+void Utf16Source::put(char32_t point) { out = appendUtf8(point, out); }
 
 void Utf16Source::decode(char16_t unit) {
   if (highSurrogate != 0) {

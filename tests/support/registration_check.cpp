@@ -5,11 +5,11 @@
 #include <string>
 
 #include "participants/academic.h"
-#include "participants/letter_file.h"
-#include "participants/reporter.h"
 #include "participants/student.h"
-#include "participants/utf8.h"
+#include "platform/file_names.h"
+#include "platform/unicode.h"
 #include "registration/participant_table.h"
+#include "report/reporter.h"
 #include "support/hex_bytes.h"
 #include "support/registration_model.h"
 
@@ -43,14 +43,14 @@ std::optional<Disagreement> checkMessageLines(const std::string& messages,
 // The byte rule on every platform; the device rule wherever the name has a
 // UTF-16 form without a code page, that is, when it is UTF-8.
 std::optional<Disagreement> checkNameRules(const std::string& name) {
-  const bool allowed = conference::LetterFile::isAllowedName(name);
+  const bool allowed = conference::platform::isAllowedFileName(name);
   if (allowed == model::refusedName(name, false)) {
     return Disagreement{"letter name " + hexBytes(name) + " allowed", allowed ? "yes" : "no",
                         allowed ? "no" : "yes"};
   }
   std::u16string wide;
   if (!allowed || !conference::utf8ToUtf16(name, &wide)) return std::nullopt;
-  const bool device = conference::LetterFile::isReservedDeviceName(wide);
+  const bool device = conference::platform::isReservedDeviceName(wide);
   if (device != model::refusedName(name, true)) {
     return Disagreement{"letter name " + hexBytes(name) + " a Windows device",
                         device ? "yes" : "no", device ? "no" : "yes"};

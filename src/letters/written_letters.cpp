@@ -1,4 +1,4 @@
-#include "participants/written_letters.h"
+#include "letters/written_letters.h"
 
 #include <functional>
 #include <new>

@@ -1,15 +1,15 @@
-#ifndef CONFERENCE_LETTERS_PARTICIPANTS_LETTER_WRITER_H_
-#define CONFERENCE_LETTERS_PARTICIPANTS_LETTER_WRITER_H_
+#ifndef CONFERENCE_LETTERS_LETTERS_LETTER_WRITER_H_
+#define CONFERENCE_LETTERS_LETTERS_LETTER_WRITER_H_
 
 #include <cstddef>
 #include <fstream>
 #include <initializer_list>
 #include <string_view>
 
-#include "participants/platform.h"
-#include "participants/reporter.h"
-#include "participants/text_joiner.h"
-#include "participants/written_letters.h"
+#include "letters/written_letters.h"
+#include "platform/platform.h"
+#include "report/reporter.h"
+#include "text/text_joiner.h"
 
 namespace conference {
 
@@ -63,4 +63,4 @@ class LetterWriter {
 
 }  // namespace conference
 
-#endif  // CONFERENCE_LETTERS_PARTICIPANTS_LETTER_WRITER_H_
+#endif  // CONFERENCE_LETTERS_LETTERS_LETTER_WRITER_H_

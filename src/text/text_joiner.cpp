@@ -1,4 +1,4 @@
-#include "participants/text_joiner.h"
+#include "text/text_joiner.h"
 
 namespace conference {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "participants/letter_file.h"
-#include "participants/platform.h"
-#include "participants/utf8.h"
+#include "platform/file_names.h"
+#include "platform/platform.h"
+#include "platform/unicode.h"
 
 namespace conference::platform {
 
@@ -103,7 +103,7 @@ ConsoleText::~ConsoleText() {
 
 bool openForWriting(std::filebuf* file, std::string_view name) {
   const std::wstring wide = wideName(name);
-  if (LetterFile::isReservedDeviceName(std::u16string(wide.begin(), wide.end()))) return false;
+  if (isReservedDeviceName(std::u16string(wide.begin(), wide.end()))) return false;
   return file->open(std::filesystem::path(wide), std::ios::out | std::ios::trunc) != nullptr;
 }
 

@@ -1,6 +1,6 @@
-#include "participants/letter_writer.h"
+#include "letters/letter_writer.h"
 
-#include "participants/letter_file.h"
+#include "letters/letter_file.h"
 
 namespace conference {
 

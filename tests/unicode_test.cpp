@@ -1,4 +1,4 @@
-#include "participants/utf8.h"
+#include "platform/unicode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "participants/reporter.h"
+#include "report/reporter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
-#ifndef CONFERENCE_LETTERS_PARTICIPANTS_LETTER_FILE_H_
-#define CONFERENCE_LETTERS_PARTICIPANTS_LETTER_FILE_H_
+#ifndef CONFERENCE_LETTERS_LETTERS_LETTER_FILE_H_
+#define CONFERENCE_LETTERS_LETTERS_LETTER_FILE_H_
 
 #include <cstddef>
 #include <fstream>
@@ -46,17 +46,6 @@ class LetterFile {
   // The letter's name, followed in memory by a NUL; owned by the letter.
   std::string_view getName() const { return name; }
 
-  // Whether name may be opened as a letter on any platform: no directory
-  // or drive separator, no wildcard or other byte that some file system
-  // refuses, no control byte (NUL included).
-  static bool isAllowedName(std::string_view name);
-
-  // Whether Windows takes a file of this name (in UTF-16) for a device,
-  // whatever its extension: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to
-  // COM9 and LPT1 to LPT9, and COM and LPT with a superscript 1, 2 or 3,
-  // in any case, before the first dot. COM0 and LPT0 are files.
-  static bool isReservedDeviceName(std::u16string_view name);
-
  private:
   // Names that fit are kept here, which spares nearly every letter an
   // allocation; longName holds the others.
@@ -71,4 +60,4 @@ class LetterFile {
 
 }  // namespace conference
 
-#endif  // CONFERENCE_LETTERS_PARTICIPANTS_LETTER_FILE_H_
+#endif  // CONFERENCE_LETTERS_LETTERS_LETTER_FILE_H_

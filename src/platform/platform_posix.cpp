@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "participants/platform.h"
+#include "platform/platform.h"
 
 namespace conference::platform {
 

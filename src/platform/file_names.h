@@ -1,0 +1,23 @@
+#ifndef CONFERENCE_LETTERS_PLATFORM_FILE_NAMES_H_
+#define CONFERENCE_LETTERS_PLATFORM_FILE_NAMES_H_
+
+#include <string_view>
+
+// The rules for names of files in the current folder. Pure functions,
+// compiled and tested on every platform, whichever one applies them.
+namespace conference::platform {
+
+// Whether the bytes of name may be opened as a file in the current folder
+// on any platform: no directory or drive separator, no wildcard or other
+// byte that some file system refuses, no control byte (NUL included).
+bool isAllowedFileName(std::string_view name);
+
+// Whether Windows takes a file of this name (in UTF-16) for a device,
+// whatever its extension: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to COM9
+// and LPT1 to LPT9, and COM and LPT with a superscript 1, 2 or 3, in any
+// case, before the first dot. COM0 and LPT0 are files.
+bool isReservedDeviceName(std::u16string_view name);
+
+}  // namespace conference::platform
+
+#endif  // CONFERENCE_LETTERS_PLATFORM_FILE_NAMES_H_
