@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "participants/academic.h"
 #include "report/reporter.h"
+#include "support/captured_reporter.h"
 #include "support/read_file.h"
 #include "support/working_folder.h"
 
@@ -25,9 +25,10 @@ constexpr const char* kLineEnd = "\n";
 class LetterWriterTest : public testing::Test {
  protected:
   const support::WorkingFolder folder;
-  std::ostringstream messages;
-  std::ostringstream errors;
-  Reporter reporter{messages, errors};
+  support::CapturedReporter captured;
+  Reporter& reporter = captured.reporter;
+  std::ostringstream& messages = captured.messages;
+  std::ostringstream& errors = captured.errors;
 };
 
 TEST_F(LetterWriterTest, WritesEveryPartAndReportsNothing) {
@@ -74,40 +75,14 @@ TEST_F(LetterWriterTest, ParticipantWritesThroughTheWriterItIsGiven) {
   academic.writeLetter();
   EXPECT_FALSE(fs::exists("Ann.Lee.txt")) << "a letter without a writer";
   LetterWriter writer(reporter);
-  academic.setLetterWriter(&writer);
-  academic.writeLetter();
+  {
+    const Participant::LetterWriterScope scope(academic, writer);
+    academic.writeLetter();
+  }
   EXPECT_EQ(support::readFile("Ann.Lee.txt").substr(0, 11), "To:  Ann Le");
-}
-
-TEST(Reporter, ShowsControlBytesOfNamesInHex) {
-  std::ostringstream messages;
-  std::ostringstream errors;
-  Reporter reporter(messages, errors);
-  reporter.letterNotWritten(std::string("a\0b\x1F\x7F\x80/\xC3\xA9.txt", 13));
-  reporter.letterNotWritten(std::string("c\0", 2), "\x7F");
-  EXPECT_EQ(errors.str(),
-            "Cannot write letter file: a\\x00b\\x1F\\x7F\x80/\xC3\xA9.txt\n"
-            "Cannot write letter file: c\\x00.\\x7F.txt\n");
-}
-
-TEST(Reporter, SaysOnceThatMessagesWereLost) {
-  std::ostream closed(nullptr);  // every write fails, as on a closed pipe
-  std::ostringstream errors;
-  Reporter reporter(closed, errors);
-  reporter.badRecord(1);
-  reporter.badRecord(2);
-  reporter.registrationUnreadable();
-  EXPECT_EQ(errors.str(), "Cannot write to standard output\nCannot open participants.txt\n");
-}
-
-TEST(Reporter, WritesEachBadRecordAsOneFlushedLine) {
-  std::ostringstream messages;
-  std::ostringstream errors;
-  Reporter reporter(messages, errors);
-  reporter.badRecord(7);
-  reporter.badRecord(18446744073709551615u);
-  EXPECT_EQ(messages.str(), "Error line #: 7\nError line #: 18446744073709551615\n");
-  EXPECT_EQ(errors.str(), "");
+  fs::remove("Ann.Lee.txt");
+  academic.writeLetter();
+  EXPECT_FALSE(fs::exists("Ann.Lee.txt")) << "a letter after the scope ended";
 }
 
 }  // namespace

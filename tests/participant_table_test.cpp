@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <streambuf>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "participants/academic.h"
 #include "participants/student.h"
-#include "report/reporter.h"
+#include "support/captured_reporter.h"
 #include "support/registration_check.h"
 
 namespace conference {
@@ -27,14 +28,9 @@ class ParticipantTableRecords : public testing::TestWithParam<TableCase> {};
 
 TEST_P(ParticipantTableRecords, BuildsTheTableAndReportsBadRecords) {
   const TableCase& c = GetParam();
-  std::ostringstream messages;
-  std::ostringstream errors;
-  Reporter reporter(messages, errors);
-  ParticipantTable table(reporter);
-  std::stringbuf countSource(c.bytes);
-  ASSERT_FALSE(table.countParticipants(countSource));
-  std::stringbuf recordSource(c.bytes);
-  ASSERT_FALSE(table.readRecords(recordSource));
+  support::CapturedReporter captured;
+  ParticipantTable table(captured.reporter);
+  ASSERT_FALSE(support::readBothPasses(table, c.bytes));
 
   std::vector<std::string> slots;
   slots.reserve(static_cast<std::size_t>(table.getSlotCount()));
@@ -42,8 +38,8 @@ TEST_P(ParticipantTableRecords, BuildsTheTableAndReportsBadRecords) {
     slots.push_back(support::describe(table.getParticipant(slot)));
   }
   EXPECT_EQ(slots, c.slots);
-  EXPECT_EQ(messages.str(), c.messages);
-  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(captured.messages.str(), c.messages);
+  EXPECT_EQ(captured.errors.str(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,31 +113,26 @@ class UnseekableSource : public std::streambuf {
   }
 };
 
-TEST(ParticipantTable, ReadsASourceThatCannotSeekToItsEnd) {
-  std::ostringstream messages;
-  std::ostringstream errors;
-  Reporter reporter(messages, errors);
-  ParticipantTable table(reporter);
+// Each pass reads the file as it was when the pass began, which takes
+// seeking: a source that cannot seek is a failed read, not a short one.
+TEST(ParticipantTable, SourceThatCannotSeekIsAFailedRead) {
+  support::CapturedReporter captured;
+  ParticipantTable table(captured.reporter);
   std::string bytes = "A Ann Lee Dr x A Bob Tan S 7";
   UnseekableSource countSource(bytes);
-  ASSERT_FALSE(table.countParticipants(countSource));
+  EXPECT_EQ(table.countParticipants(countSource), std::errc::invalid_seek);
+  EXPECT_EQ(table.getSlotCount(), 0);
   UnseekableSource recordSource(bytes);
-  ASSERT_FALSE(table.readRecords(recordSource));
-  ASSERT_EQ(table.getSlotCount(), 2);
-  EXPECT_EQ(support::describe(table.getParticipant(1)), "S Bob Tan 7");
-  EXPECT_EQ(messages.str(), "Error line #: 1\n");
+  EXPECT_EQ(table.readRecords(recordSource), std::errc::invalid_seek);
+  EXPECT_EQ(table.getSlotCount(), 0);
+  EXPECT_EQ(captured.messages.str(), "");
 }
 
 TEST(ParticipantTable, RecordPassStartsAfresh) {
-  std::ostringstream messages;
-  std::ostringstream errors;
-  Reporter reporter(messages, errors);
-  ParticipantTable table(reporter);
+  support::CapturedReporter captured;
+  ParticipantTable table(captured.reporter);
   for (const char* bytes : {"A Ann Lee Dr A Bob Tan Dr", "A Cy Do Dr"}) {
-    std::stringbuf countSource(bytes);
-    ASSERT_FALSE(table.countParticipants(countSource));
-    std::stringbuf recordSource(bytes);
-    ASSERT_FALSE(table.readRecords(recordSource));
+    ASSERT_FALSE(support::readBothPasses(table, bytes));
   }
   ASSERT_EQ(table.getSlotCount(), 1);
   EXPECT_EQ(support::describe(table.getParticipant(0)), "A Cy Do Dr");

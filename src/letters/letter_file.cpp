@@ -1,7 +1,9 @@
 #include "letters/letter_file.h"
 
+#include <array>
 #include <cstring>
 
+#include "letters/letter_name.h"
 #include "platform/file_names.h"
 #include "platform/platform.h"
 
@@ -9,15 +11,15 @@ namespace conference {
 
 LetterFile::LetterFile(std::string_view firstName, std::string_view lastName, std::filebuf& file)
     : file(file) {
-  constexpr std::string_view kDot = ".";
-  constexpr std::string_view kExtension = ".txt";
-  const std::size_t length = firstName.size() + kDot.size() + lastName.size() + kExtension.size();
+  const std::array<std::string_view, 4> pieces = letterName(firstName, lastName);
+  std::size_t length = 0;
+  for (const std::string_view piece : pieces) length += piece.size();
   char* out = inlineName;
   if (length >= kInlineNameCapacity) {
     longName.resize(length);
     out = longName.data();
   }
-  for (const std::string_view piece : {firstName, kDot, lastName, kExtension}) {
+  for (const std::string_view piece : pieces) {
     if (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
     out += piece.size();
   }

@@ -1,6 +1,9 @@
 #include "letters/letter_writer.h"
 
+#include <array>
+
 #include "letters/letter_file.h"
+#include "letters/letter_name.h"
 
 namespace conference {
 
@@ -16,7 +19,7 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
   if (!letter.open(fileBuffer, sizeof fileBuffer)) {
     // Nothing was opened, so an interruption has nothing to remove.
     endIfInterrupted();
-    reporter.letterNotWritten(letter.getName());
+    reporter.letterNotWritten({letter.getName()});
     return;
   }
   // From here until it is closed whole or removed, the letter is this run's
@@ -33,7 +36,12 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
   endIfInterrupted();
   if (whole) return;
   if (added) written.remove(letter.getName());
-  reporter.letterNotWritten(letter.getName());
+  reporter.letterNotWritten({letter.getName()});
+}
+
+void LetterWriter::reportNotWritten(std::string_view firstName, std::string_view lastName) {
+  const std::array<std::string_view, 4> name = letterName(firstName, lastName);
+  reporter.letterNotWritten({name[0], name[1], name[2], name[3]});
 }
 
 void LetterWriter::endIfInterrupted() const {

@@ -44,6 +44,11 @@ class LetterWriter {
   void write(std::string_view firstName, std::string_view lastName,
              std::initializer_list<std::string_view> parts);
 
+  // Reports the letter of firstName and lastName as one that cannot be
+  // written, for a letter that failed before write() was reached. Allocates
+  // nothing.
+  void reportNotWritten(std::string_view firstName, std::string_view lastName);
+
  private:
   static constexpr std::size_t kFileBufferSize = 4096;
 

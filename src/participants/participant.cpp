@@ -20,7 +20,12 @@ void Participant::setSkipLetter(bool skip) { skipLetter = skip; }
 
 bool Participant::getSkipLetter() const { return skipLetter; }
 
-void Participant::setLetterWriter(LetterWriter* writer) { letterWriter = writer; }
+Participant::LetterWriterScope::LetterWriterScope(Participant& participant, LetterWriter& writer)
+    : participant(participant) {
+  participant.letterWriter = &writer;
+}
+
+Participant::LetterWriterScope::~LetterWriterScope() { participant.letterWriter = nullptr; }
 
 LetterWriter* Participant::getLetterWriter() const { return letterWriter; }
 

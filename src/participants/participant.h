@@ -31,13 +31,25 @@ class Participant {
   void setSkipLetter(bool skip);
   bool getSkipLetter() const;
 
-  // The writer that writeLetter() writes through, or nullptr. The writer is
-  // not owned and must outlive every writeLetter() call.
-  void setLetterWriter(LetterWriter* writer);
-  LetterWriter* getLetterWriter() const;
+  // While a scope lives, writeLetter() of its participant writes through
+  // its writer; once it ends, through none, however the scope ends. The
+  // writer is not owned and must outlive the scope.
+  class LetterWriterScope {
+   public:
+    LetterWriterScope(Participant& participant, LetterWriter& writer);
+    LetterWriterScope(const LetterWriterScope&) = delete;
+    LetterWriterScope& operator=(const LetterWriterScope&) = delete;
+    ~LetterWriterScope();
+
+   private:
+    Participant& participant;
+  };
 
  protected:
   Participant();
+
+  // The writer of the current scope, or nullptr.
+  LetterWriter* getLetterWriter() const;
 
  private:
   std::string firstName;

@@ -1,6 +1,7 @@
 #include "registration/participant_table.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +84,7 @@ std::error_code ParticipantTable::countParticipants() {
 
 std::error_code ParticipantTable::countParticipants(std::streambuf& source) {
   // A new count starts a new table: the slots always number slotCount.
-  participants.reset();
+  clear();
   PassInput input(source, readBlockSize);
   const std::uint64_t count = input.tokens().countTokensEqualTo('A');
   slotCount =
@@ -92,8 +93,11 @@ std::error_code ParticipantTable::countParticipants(std::streambuf& source) {
 }
 
 std::error_code ParticipantTable::readRecords(std::streambuf& source) {
+  const std::int32_t counted = slotCount;
+  clear();
   participants =
-      std::make_unique<std::unique_ptr<Participant>[]>(static_cast<std::size_t>(slotCount));
+      std::make_unique<std::unique_ptr<Participant>[]>(static_cast<std::size_t>(counted));
+  slotCount = counted;
   std::int32_t storedCount = 0;
   PassInput input(source, readBlockSize);
   TokenReader& reader = input.tokens();
@@ -134,9 +138,10 @@ std::error_code ParticipantTable::readRecords(std::streambuf& source) {
       auto student = std::make_unique<Student>();
       student->setFirstName(std::move(firstName));
       student->setLastName(std::move(lastName));
-      std::int32_t number = -1;
+      // An unreadable number leaves the student's own default.
+      std::int32_t number = 0;
       complete = reader.readNumber(&number);
-      student->setStudentNumber(complete ? number : -1);
+      if (complete) student->setStudentNumber(number);
       participant = std::move(student);
     } else {
       auto academic = std::make_unique<Academic>();
@@ -156,26 +161,27 @@ void ParticipantTable::writeLetters() {
   for (std::int32_t slot = 0; slot < slotCount; ++slot) {
     Participant* const participant = participants[static_cast<std::size_t>(slot)].get();
     if (participant == nullptr || participant->getSkipLetter()) continue;
-    participant->setLetterWriter(&writer);
     try {
+      const Participant::LetterWriterScope scope(*participant, writer);
       participant->writeLetter();
     } catch (const std::bad_alloc&) {
       // What the letter had allocated is free again, which leaves room for
       // copies of the names in all but the rarest case.
       try {
-        reporter.letterNotWritten(participant->getFirstName(), participant->getLastName());
+        writer.reportNotWritten(participant->getFirstName(), participant->getLastName());
       } catch (const std::bad_alloc&) {
       }
     }
-    participant->setLetterWriter(nullptr);
   }
 }
 
 const Participant* ParticipantTable::getParticipant(std::int32_t slot) const {
+  assert(participants != nullptr && slot >= 0 && slot < slotCount);
   return participants[static_cast<std::size_t>(slot)].get();
 }
 
 bool ParticipantTable::store(std::unique_ptr<Participant> participant, std::int32_t* storedCount) {
+  assert(participants != nullptr && *storedCount >= 0 && *storedCount <= slotCount);
   if (*storedCount == slotCount) {
     // The count pass can undercount: a number glued to an A (12A) hides that
     // A from it. Doubling keeps such files linear.

@@ -59,9 +59,13 @@ class ParticipantTable {
   const Participant* getParticipant(std::int32_t slot) const;
 
  private:
-  // Appends participant after the last stored one, growing the table when
-  // every slot is taken. Returns false only when the table cannot grow.
+  // Appends participant after the last stored one, at *storedCount, growing
+  // the table when every slot is taken. Requires the slots of a record pass
+  // and *storedCount <= slotCount. Returns false only when the table cannot
+  // grow.
   bool store(std::unique_ptr<Participant> participant, std::int32_t* storedCount);
+  // The one way the table is emptied: every participant destroyed in slot
+  // order, then the array; slotCount becomes 0.
   void clear();
 
   Reporter& reporter;

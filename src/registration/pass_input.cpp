@@ -20,14 +20,10 @@ bool seekTo(std::streambuf& source, std::streamoff offset) {
 
 PassInput::PassInput(std::streambuf& source, std::size_t blockSize) {
   const std::streampos end = source.pubseekoff(0, std::ios::end, std::ios::in);
-  if (end == std::streampos(-1)) {
-    // A source that cannot seek is read as bytes from where it stands, to
-    // its end.
-    reader = std::make_unique<TokenReader>(source, blockSize);
-    return;
+  const auto size = end == std::streampos(-1) ? 0 : static_cast<std::uint64_t>(std::streamoff(end));
+  if (end == std::streampos(-1) || !seekTo(source, 0)) {
+    failure = std::make_error_code(std::errc::invalid_seek);
   }
-  const auto size = static_cast<std::uint64_t>(std::streamoff(end));
-  if (!seekTo(source, 0)) failure = std::make_error_code(std::errc::io_error);
   // The mark is read as every other byte is, so that a failed read ends the
   // pass rather than the program.
   char mark[kMarkSize] = {};
@@ -43,7 +39,9 @@ PassInput::PassInput(std::streambuf& source, std::size_t blockSize) {
     reader = std::make_unique<TokenReader>(*decoded, blockSize);
     return;
   }
-  if (!failure && whole && !seekTo(source, 0)) failure = std::make_error_code(std::errc::io_error);
+  if (!failure && whole && !seekTo(source, 0)) {
+    failure = std::make_error_code(std::errc::invalid_seek);
+  }
   reader = std::make_unique<TokenReader>(source, blockSize, failure ? 0 : size);
 }
 

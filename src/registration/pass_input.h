@@ -15,8 +15,8 @@ namespace conference {
 // when the pass begins, from its start (output appended during the run is
 // never read back), as tokens. A source that starts with a UTF-16 byte
 // order mark (FF FE little endian, FE FF big endian) is read as its text
-// in UTF-8; any other as the bytes it holds. A source that cannot seek is
-// read as bytes from where it stands. Owns the decoder and the token
+// in UTF-8; any other as the bytes it holds. A source that cannot seek to
+// its end and back gives no token and fails. Owns the decoder and the token
 // reader; source must outlive it.
 class PassInput {
  public:

@@ -1,6 +1,7 @@
 #include "report/reporter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <ios>
 
@@ -15,16 +16,12 @@ constexpr bool isShownInHex(unsigned char byte) { return byte < 0x20 || byte == 
 Reporter::Reporter(std::ostream& messages, std::ostream& errors)
     : messages(messages), errors(errors), line() {}
 
-void Reporter::badRecord(std::uint64_t number) {
+void Reporter::badRecord(std::uint64_t line) {
   char digits[24];
-  char* start = digits + sizeof digits;
-  do {
-    *--start = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, line);
   beginLine(messages);
   append("Error line #: ");
-  append(std::string_view(start, static_cast<std::size_t>(digits + sizeof digits - start)));
+  append(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
   if (endLine() || messagesLost) return;
   messagesLost = true;
   errorLine("Cannot write to standard output");
@@ -34,12 +31,8 @@ void Reporter::registrationUnreadable() { errorLine("Cannot open participants.tx
 
 void Reporter::registrationTooLarge() { errorLine("Not enough memory to read participants.txt"); }
 
-void Reporter::letterNotWritten(std::string_view name) {
-  errorLine("Cannot write letter file: ", {name});
-}
-
-void Reporter::letterNotWritten(std::string_view firstName, std::string_view lastName) {
-  errorLine("Cannot write letter file: ", {firstName, ".", lastName, ".txt"});
+void Reporter::letterNotWritten(std::initializer_list<std::string_view> name) {
+  errorLine("Cannot write letter file: ", name);
 }
 
 void Reporter::letterOverwrites(std::string_view name) {

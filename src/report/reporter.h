@@ -31,12 +31,10 @@ class Reporter {
   // "Not enough memory to read participants.txt".
   void registrationTooLarge();
 
-  // "Cannot write letter file: NAME", with every byte of NAME below 0x20
-  // and 0x7F shown as \xHH.
-  void letterNotWritten(std::string_view name);
-  // The same for the letter of firstName and lastName, naming it without
-  // composing the name in memory.
-  void letterNotWritten(std::string_view firstName, std::string_view lastName);
+  // "Cannot write letter file: NAME", NAME the pieces joined, with every
+  // byte below 0x20 and 0x7F shown as \xHH. The pieces spare a letter that
+  // failed for want of memory the composing of its name.
+  void letterNotWritten(std::initializer_list<std::string_view> name);
 
   // "Letter file overwrites an earlier participant's letter: NAME".
   void letterOverwrites(std::string_view name);

@@ -9,9 +9,10 @@
 #include "platform/file_names.h"
 #include "platform/unicode.h"
 #include "registration/participant_table.h"
-#include "report/reporter.h"
+#include "support/captured_reporter.h"
 #include "support/hex_bytes.h"
 #include "support/registration_model.h"
+#include "support/view_source.h"
 
 namespace support {
 
@@ -80,14 +81,21 @@ std::string describe(const Participant* participant) {
   return model::describe(person);
 }
 
+std::error_code readBothPasses(conference::ParticipantTable& table, std::string_view bytes) {
+  ViewSource countSource(bytes);
+  if (const std::error_code error = table.countParticipants(countSource)) return error;
+  ViewSource recordSource(bytes);
+  return table.readRecords(recordSource);
+}
+
 std::optional<Disagreement> checkRegistration(const std::string& bytes, std::size_t blockSize) {
   const model::Reading expected = model::read(bytes);
-  std::ostringstream messages;
-  std::ostringstream errors;
-  conference::Reporter reporter(messages, errors);
-  conference::ParticipantTable table(reporter, blockSize);
-  std::stringbuf countSource(bytes);
-  std::stringbuf recordSource(bytes);
+  CapturedReporter captured;
+  const std::ostringstream& messages = captured.messages;
+  const std::ostringstream& errors = captured.errors;
+  conference::ParticipantTable table(captured.reporter, blockSize);
+  ViewSource countSource(bytes);
+  ViewSource recordSource(bytes);
   if (table.countParticipants(countSource)) return Disagreement{"count pass", "failed", "read"};
   if (static_cast<std::uint64_t>(table.getSlotCount()) != expected.aTokens) {
     return Disagreement{"A tokens counted", std::to_string(table.getSlotCount()),

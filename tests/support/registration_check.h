@@ -5,8 +5,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "participants/participant.h"
+#include "registration/participant_table.h"
 
 namespace support {
 
@@ -24,6 +27,10 @@ std::ostream& operator<<(std::ostream& os, const Disagreement& disagreement);
 // and the letter-name rules with the model. Returns the first disagreement,
 // or nothing when all agree.
 std::optional<Disagreement> checkRegistration(const std::string& bytes, std::size_t blockSize);
+
+// Runs the count pass and then the record pass of table over bytes, in
+// memory. Returns the first pass's failure, or no error.
+std::error_code readBothPasses(conference::ParticipantTable& table, std::string_view bytes);
 
 // A participant as the model's describe() shows a person; "-" for none.
 std::string describe(const conference::Participant* participant);

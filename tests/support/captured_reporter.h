@@ -1,0 +1,23 @@
+#ifndef CONFERENCE_LETTERS_TESTS_SUPPORT_CAPTURED_REPORTER_H_
+#define CONFERENCE_LETTERS_TESTS_SUPPORT_CAPTURED_REPORTER_H_
+
+#include <sstream>
+
+#include "report/reporter.h"
+
+namespace support {
+
+// A reporter whose two streams are kept in memory, for reading back.
+struct CapturedReporter {
+  CapturedReporter() = default;
+  CapturedReporter(const CapturedReporter&) = delete;
+  CapturedReporter& operator=(const CapturedReporter&) = delete;
+
+  std::ostringstream messages;
+  std::ostringstream errors;
+  conference::Reporter reporter{messages, errors};
+};
+
+}  // namespace support
+
+#endif  // CONFERENCE_LETTERS_TESTS_SUPPORT_CAPTURED_REPORTER_H_
