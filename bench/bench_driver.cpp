@@ -129,7 +129,7 @@ void checkLetters(const std::string& registration, const fs::path& folder) {
 }
 
 PairResult timeLetters(const Options& options, std::uint32_t participants, int pairs) {
-  const e2e::TemporaryFolder work(options.scratch, "conference-letters-bench");
+  const support::TemporaryFolder work(options.scratch, "conference-letters-bench");
   const std::string registration = bench::generateRegistration(participants, bench::Marks::kSome);
   e2e::writeFile(work / "participants.txt", registration);
   const fs::path reference = freshRunFolder(work / "reference", work / "participants.txt");
@@ -168,7 +168,7 @@ PairResult timeLetters(const Options& options, std::uint32_t participants, int p
 
 PairResult timeReading(const Options& options, std::uint32_t participants, int pairs,
                        bool printWc) {
-  const e2e::TemporaryFolder work(options.scratch, "conference-letters-bench");
+  const support::TemporaryFolder work(options.scratch, "conference-letters-bench");
   const std::string registration = bench::generateRegistration(participants, bench::Marks::kAll);
   e2e::writeFile(work / "participants.txt", registration);
   const fs::path run = freshRunFolder(work / "run", work / "participants.txt");

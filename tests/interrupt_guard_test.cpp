@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "report/reporter.h"
 #include "support/read_file.h"
-#include "support/working_folder.h"
+#include "support/temporary_folder.h"
 
 namespace conference {
 namespace {
@@ -45,8 +45,8 @@ TEST(InterruptGuardDeathTest, EndsByTheFirstSignal) {
 // Raises SIGINT where the letter is open and not yet written: the key is
 // made right after the open.
 void interruptingKey(std::string_view name, std::string* key) {
-  std::raise(SIGINT);
   key->assign(name);
+  std::raise(SIGINT);
 }
 
 // Writes Bob's letter whole, then Ann's, interrupted while it is open.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/read_file.h"
-#include "support/working_folder.h"
+#include "support/temporary_folder.h"
 
 namespace conference {
 namespace {

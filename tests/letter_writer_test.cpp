@@ -9,7 +9,7 @@
 #include "report/reporter.h"
 #include "support/captured_reporter.h"
 #include "support/read_file.h"
-#include "support/working_folder.h"
+#include "support/temporary_folder.h"
 
 namespace conference {
 namespace {

@@ -6,6 +6,7 @@
 #include <windows.h>
 #endif
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -41,29 +42,43 @@ TEST(WrittenLetters, FindsEveryKeyAfterGrowingAndRemoving) {
   }
 }
 
+struct KeyCase {
+  const char* name;
+  std::string first;
+  std::string second;
+  bool oneFileOnWindows;
+  bool oneFileOnPosix;
+  unsigned codePage = 0;  // the ANSI code page the case needs on Windows; 0 for any
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class PlatformFileKey : public testing::TestWithParam<KeyCase> {};
+
 // The key is the name as the platform's file system compares names.
-TEST(WrittenLetters, PlatformKeyFoldsCaseOnlyOnWindows) {
-  const auto same = [](std::string_view a, std::string_view b) {
-    std::string keyA;
-    std::string keyB;
-    platform::fileKey(a, &keyA);
-    platform::fileKey(b, &keyB);
-    return keyA == keyB;
-  };
+TEST_P(PlatformFileKey, FoldsCaseOnlyOnWindows) {
+  const KeyCase& c = GetParam();
+  std::string first;
+  std::string second;
+  platform::fileKey(c.first, &first);
+  platform::fileKey(c.second, &second);
 #ifdef _WIN32
-  EXPECT_TRUE(same("Ann.Lee.txt", "ann.LEE.txt"));
-  EXPECT_TRUE(same("Jos\xC3\xA9.txt", "JOS\xC3\x89.txt"));  // é and É
-  EXPECT_TRUE(same("\xD0\xB4.txt", "\xD0\x94.txt"));        // д and Д
-  EXPECT_FALSE(same("Ann.Lee.txt", "Ann.Lea.txt"));
-  if (GetACP() == 1252) {
-    EXPECT_TRUE(same("Jos\xE9.txt", "Jos\xC3\xA9.txt"));  // ANSI and UTF-8
-  }
+  if (c.codePage != 0 && GetACP() != c.codePage) GTEST_SKIP() << "for code page " << c.codePage;
+  EXPECT_EQ(first == second, c.oneFileOnWindows);
 #else
-  EXPECT_FALSE(same("Ann.Lee.txt", "ann.lee.txt"));
-  EXPECT_TRUE(same("Jos\xC3\xA9.txt", "Jos\xC3\xA9.txt"));
-  EXPECT_FALSE(same("Jos\xE9.txt", "Jos\xC3\xA9.txt"));
+  EXPECT_EQ(first == second, c.oneFileOnPosix);
 #endif
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlatformFileKey,
+    testing::Values(KeyCase{"AsciiCase", "Ann.Lee.txt", "ann.LEE.txt", true, false},
+                    KeyCase{"LatinCase", "Jos\xC3\xA9.txt", "JOS\xC3\x89.txt", true, false},
+                    KeyCase{"CyrillicCase", "\xD0\xB4.txt", "\xD0\x94.txt", true, false},
+                    KeyCase{"SameBytes", "Jos\xC3\xA9.txt", "Jos\xC3\xA9.txt", true, true},
+                    KeyCase{"OtherName", "Ann.Lee.txt", "Ann.Lea.txt", false, false},
+                    KeyCase{"AnsiAndUtf8", "Jos\xE9.txt", "Jos\xC3\xA9.txt", true, false, 1252}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace conference

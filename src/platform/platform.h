@@ -37,12 +37,12 @@ void keepWritesFromSignalling();
 // UTF-8 line decoded as UTF-8 and any other through the ANSI code page, as
 // for file names. Redirected to a file or a pipe, and on POSIX, the bytes go
 // out as they are. For the entry, around everything that writes lines.
-class ConsoleText {
+class ConsoleRedirection {
  public:
-  ConsoleText();
-  ConsoleText(const ConsoleText&) = delete;
-  ConsoleText& operator=(const ConsoleText&) = delete;
-  ~ConsoleText();
+  ConsoleRedirection();
+  ConsoleRedirection(const ConsoleRedirection&) = delete;
+  ConsoleRedirection& operator=(const ConsoleRedirection&) = delete;
+  ~ConsoleRedirection();
 
  private:
   struct Streams;

@@ -42,11 +42,11 @@ void keepWritesFromSignalling() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-struct ConsoleText::Streams {};
+struct ConsoleRedirection::Streams {};
 
-ConsoleText::ConsoleText() = default;
+ConsoleRedirection::ConsoleRedirection() = default;
 
-ConsoleText::~ConsoleText() = default;
+ConsoleRedirection::~ConsoleRedirection() = default;
 
 void keepStandardStreamsOpen() {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
@@ -98,7 +98,8 @@ void InterruptGuard::endByInterruption() const {
   sigaddset(&only, signal);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal);
-  _exit(128 + signal);
+  // Not reached unless the signal could not end the program.
+  _exit(128 + signal);  // cppcheck-suppress unreachableCode
 }
 
 }  // namespace conference::platform

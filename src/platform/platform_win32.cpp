@@ -28,9 +28,10 @@ BOOL WINAPI onControl(DWORD event) {
   return TRUE;
 }
 
-// The name as Windows opens it: a UTF-8 name by its characters, any other
-// through the ANSI code page, as the narrow calls would take it.
-std::wstring wideName(std::string_view name) {
+// Bytes as Windows' wide calls take them, for file names and console lines
+// alike: UTF-8 by its characters, anything else through the ANSI code page,
+// as the narrow calls would take it.
+std::wstring windowsText(std::string_view name) {
   std::u16string utf16;
   if (utf8ToUtf16(name, &utf16)) return std::wstring(utf16.begin(), utf16.end());
   const int size =
@@ -59,7 +60,7 @@ class ConsoleBuffer : public std::streambuf {
  private:
   bool writeLine() {
     if (line.empty()) return true;
-    std::wstring wide = wideName(line.back() == '\n' ? line.substr(0, line.size() - 1) : line);
+    std::wstring wide = windowsText(line.back() == '\n' ? line.substr(0, line.size() - 1) : line);
     if (line.back() == '\n') wide += L"\r\n";
     line.clear();
     DWORD written = 0;
@@ -82,19 +83,19 @@ std::unique_ptr<ConsoleBuffer> consoleBehind(DWORD handle) {
 
 }  // namespace
 
-struct ConsoleText::Streams {
+struct ConsoleRedirection::Streams {
   std::unique_ptr<ConsoleBuffer> output = consoleBehind(STD_OUTPUT_HANDLE);
   std::unique_ptr<ConsoleBuffer> error = consoleBehind(STD_ERROR_HANDLE);
   std::streambuf* const usualOutput = std::cout.rdbuf();
   std::streambuf* const usualError = std::cerr.rdbuf();
 };
 
-ConsoleText::ConsoleText() : streams(std::make_unique<Streams>()) {
+ConsoleRedirection::ConsoleRedirection() : streams(std::make_unique<Streams>()) {
   if (streams->output != nullptr) std::cout.rdbuf(streams->output.get());
   if (streams->error != nullptr) std::cerr.rdbuf(streams->error.get());
 }
 
-ConsoleText::~ConsoleText() {
+ConsoleRedirection::~ConsoleRedirection() {
   std::cout.flush();
   std::cerr.flush();
   std::cout.rdbuf(streams->usualOutput);
@@ -102,13 +103,13 @@ ConsoleText::~ConsoleText() {
 }
 
 bool openForWriting(std::filebuf* file, std::string_view name) {
-  const std::wstring wide = wideName(name);
+  const std::wstring wide = windowsText(name);
   if (isReservedDeviceName(std::u16string(wide.begin(), wide.end()))) return false;
   return file->open(std::filesystem::path(wide), std::ios::out | std::ios::trunc) != nullptr;
 }
 
 void fileKey(std::string_view name, std::string* key) {
-  const std::wstring wide = wideName(name);
+  const std::wstring wide = windowsText(name);
   std::wstring upper(wide.size(), L'\0');
   if (!wide.empty()) {
     const int size = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
@@ -120,7 +121,7 @@ void fileKey(std::string_view name, std::string* key) {
 }
 
 void removeRegularFile(std::string_view name) {
-  const std::wstring wide = wideName(name);
+  const std::wstring wide = windowsText(name);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
   if ((attributes &

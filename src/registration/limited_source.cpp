@@ -19,8 +19,8 @@ std::size_t LimitedSource::read(char* out, std::size_t size) {
     got = source.sgetn(out, wanted);
   } catch (const std::bad_alloc&) {
     throw;
-  } catch (const std::system_error& error) {
-    failure = error.code();
+  } catch (const std::system_error& thrown) {
+    failure = thrown.code();
     return 0;
   } catch (...) {
     failure = std::make_error_code(std::errc::io_error);

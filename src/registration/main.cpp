@@ -7,7 +7,7 @@
 int main() {
   conference::platform::keepStandardStreamsOpen();
   conference::platform::keepWritesFromSignalling();
-  const conference::platform::ConsoleText console;
+  const conference::platform::ConsoleRedirection console;
   conference::Reporter reporter(std::cout, std::cerr);
   {
     conference::ParticipantTable table(reporter);

@@ -163,6 +163,28 @@ TEST_F(ProcessBoundary, FullFileSystemLeavesOnlyWholeLetters) {
   EXPECT_GT(tree.size(), 1u) << "no letter fitted: the file system is too small";
 }
 
+// Waits until folder holds more than count entries, for up to 30 seconds.
+void waitForEntries(const fs::path& folder, std::ptrdiff_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::distance(fs::directory_iterator(folder), fs::directory_iterator()) <= count &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// What an interrupted run left: only whole letters of bytes, not all of
+// them.
+void expectOnlyWholeLetters(const fs::path& folder, const std::string& bytes,
+                            const ProgramUnderTest& program) {
+  const std::map<std::string, std::string> expected = expectedTree(bytes, "", program);
+  const std::map<std::string, std::string> left = listTree(folder);
+  for (const auto& [name, text] : left) {
+    ASSERT_EQ(expected.count(name), 1u) << name;
+    EXPECT_EQ(text, expected.at(name)) << name << " is not whole";
+  }
+  EXPECT_LT(left.size(), expected.size()) << "every letter was written";
+}
+
 class Interruption : public ProcessBoundary, public testing::WithParamInterface<int> {};
 
 TEST_P(Interruption, DuringTheLetterPassLeavesOnlyWholeLetters) {
@@ -172,32 +194,12 @@ TEST_P(Interruption, DuringTheLetterPassLeavesOnlyWholeLetters) {
   ChildSetup setup;
   const fs::path run = scratch.run();
   setup.whileRunning = [&run](pid_t child, int) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::distance(fs::directory_iterator(run), fs::directory_iterator()) < 200 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    waitForEntries(run, 200);
     kill(child, GetParam());
   };
   const RunResult result = program.runIn(run, scratch.capture(), setup);
   ASSERT_EQ(result.signal, GetParam()) << "the run ended before the interruption";
-  const std::map<std::string, std::string> expected = expectedTree(bytes, "", program);
-  int letters = 0;
-  for (const auto& [name, text] : listTree(run)) {
-    ASSERT_EQ(expected.count(name), 1u) << name;
-    EXPECT_EQ(text, expected.at(name)) << name << " is not whole";
-    ++letters;
-  }
-  EXPECT_LT(letters, static_cast<int>(expected.size())) << "every letter was written";
-}
-
-// Waits until folder holds more than count entries, for up to 30 seconds.
-void waitForEntries(const fs::path& folder, std::ptrdiff_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::distance(fs::directory_iterator(folder), fs::directory_iterator()) <= count &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  expectOnlyWholeLetters(run, bytes, program);
 }
 
 // On a console, Ctrl-C is the only interruption that Wine passes on.
@@ -216,13 +218,7 @@ TEST_F(ProcessBoundary, CtrlCOnTheConsoleLeavesOnlyWholeLetters) {
       program.runIn(run, scratch.capture(), setup, scratch.capture() / "shown");
   // Wine passes on the low byte of STATUS_CONTROL_C_EXIT.
   EXPECT_EQ(result.exitStatus, 0x3A);
-  const std::map<std::string, std::string> expected = expectedTree(bytes, "", program);
-  const std::map<std::string, std::string> left = listTree(run);
-  for (const auto& [name, text] : left) {
-    ASSERT_EQ(expected.count(name), 1u) << name;
-    EXPECT_EQ(text, expected.at(name)) << name << " is not whole";
-  }
-  EXPECT_LT(left.size(), expected.size()) << "every letter was written";
+  expectOnlyWholeLetters(run, bytes, program);
 }
 
 // On a console, names show as text, and CONOUT$ is no way onto it.

@@ -1,26 +1,11 @@
 #include "support/host/file_helpers.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
-#include <stdexcept>
-#include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace e2e {
-
-TemporaryFolder::TemporaryFolder(const fs::path& parent, const std::string& prefix) {
-  std::string pattern = (parent / (prefix + "-XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
-}
 
 std::map<std::string, std::string> listTree(const fs::path& folder) {
   std::map<std::string, std::string> entries;
