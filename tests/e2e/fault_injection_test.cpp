@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 namespace e2e {
 namespace {
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 constexpr long kNobody = 65534;
 
 class FaultInjection : public testing::Test {

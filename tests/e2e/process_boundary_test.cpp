@@ -23,13 +23,6 @@ namespace fs = std::filesystem;
 namespace e2e {
 namespace {
 
-#ifdef __SANITIZE_ADDRESS__
-// The sanitizers reserve more address space than any limit these tests set.
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 std::string badTags(int n) {
   std::string text;
   for (int i = 0; i < n; ++i) text += "x\n";

@@ -9,6 +9,15 @@
 
 namespace e2e {
 
+// Whether the driver, and so the program beside it, is built with the
+// sanitizers, which reserve more address space than any limit a test sets
+// and take over the allocator.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // What a run of the program left behind.
 struct RunResult {
   int exitStatus = -1;  // -1 when the program did not exit normally
