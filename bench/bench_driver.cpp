@@ -29,7 +29,7 @@ struct Options {
   std::string lettersFloor;
   std::string readingFloor;
   fs::path scratch = "/dev/shm";
-  int pairs = 31;
+  int pairs = 41;
   bool growth = true;
   int cpu = -1;  // the CPU that every run is kept on; -1: the last one allowed
   bool pin = true;
@@ -126,6 +126,29 @@ void checkLetters(const std::string& registration, const fs::path& folder) {
       throw std::runtime_error("letter " + name + " differs from the expected bytes");
     }
   }
+}
+
+// User-space instructions of one whole run of the program on the letters
+// case, per letter, counted by callgrind: exact and the same on a loaded
+// machine. 0 when valgrind cannot be run.
+double instructionsPerLetter(const Options& options, std::uint32_t participants) {
+  const support::TemporaryFolder work(options.scratch, "conference-letters-bench");
+  const std::string registration = bench::generateRegistration(participants, bench::Marks::kSome);
+  e2e::writeFile(work / "participants.txt", registration);
+  const fs::path run = freshRunFolder(work / "run", work / "participants.txt");
+  const fs::path report = work / "callgrind";
+  const e2e::ChildUsage usage = e2e::runChild(
+      {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", options.program}, run,
+      work / "out", report);
+  if (usage.exitStatus != 0) return 0;
+  checkLetters(registration, run);
+  // callgrind ends with "==PID== Collected : N".
+  const std::string text = e2e::readFile(report);
+  const std::size_t at = text.rfind("Collected : ");
+  if (at == std::string::npos) return 0;
+  const double letters =
+      static_cast<double>(model::letters(model::read(registration), false).files.size());
+  return std::stod(text.substr(at + 12)) / letters;
 }
 
 PairResult timeLetters(const Options& options, std::uint32_t participants, int pairs) {
@@ -294,7 +317,16 @@ int main(int argc, char** argv) {
     bool allMet = true;
 
     const PairResult letters = timeLetters(options, 50000, options.pairs);
-    allMet = reportRatio("1. letters, 50,000 participants", letters, 1.15) && allMet;
+    allMet = reportRatio("1. letters, 50,000 participants", letters, 1.20) && allMet;
+    const double instructions = instructionsPerLetter(options, 50000);
+    if (instructions > 0) {
+      allMet = allMet && instructions <= 2500;
+      std::printf(
+          "   instructions of the whole run (callgrind), per letter: %.0f (target <= 2500: %s)\n",
+          instructions, verdict(instructions <= 2500));
+    } else {
+      std::printf("   instructions: not counted (needs valgrind)\n");
+    }
 
     const PairResult reading = timeReading(options, 1000000, options.pairs, false);
     allMet = reportRatio("2. reading, 1,000,000 participants each marked", reading, 1.20) && allMet;

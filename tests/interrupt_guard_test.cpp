@@ -44,9 +44,9 @@ TEST(InterruptGuardDeathTest, EndsByTheFirstSignal) {
 
 // Raises SIGINT where the letter is open and not yet written: the key is
 // made right after the open.
-void interruptingKey(std::string_view name, std::string* key) {
-  key->assign(name);
+std::string_view interruptingKey(std::string_view name, std::string*) {
   std::raise(SIGINT);
+  return name;  // cppcheck-suppress unreachableCode
 }
 
 // Writes Bob's letter whole, then Ann's, interrupted while it is open.
@@ -56,7 +56,7 @@ void writeUntilInterrupted() {
   Reporter reporter(messages, errors);
   LetterWriter first(reporter);
   first.write("Bob", "Tan", {"a whole letter"});
-  LetterWriter interrupted(reporter, interruptingKey);
+  LetterWriter interrupted(reporter, 1, interruptingKey);
   interrupted.write("Ann", "Lee", {"first part", "second part"});
 }
 

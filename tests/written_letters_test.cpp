@@ -15,11 +15,12 @@
 namespace conference {
 namespace {
 
-void lowerAscii(std::string_view name, std::string* key) {
-  key->assign(name);
-  for (char& c : *key) {
+std::string_view lowerAscii(std::string_view name, std::string* storage) {
+  storage->assign(name);
+  for (char& c : *storage) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
+  return *storage;
 }
 
 TEST(WrittenLetters, TellsFilesApartByTheirKey) {
@@ -58,10 +59,10 @@ class PlatformFileKey : public testing::TestWithParam<KeyCase> {};
 // The key is the name as the platform's file system compares names.
 TEST_P(PlatformFileKey, FoldsCaseOnlyOnWindows) {
   const KeyCase& c = GetParam();
-  std::string first;
-  std::string second;
-  platform::fileKey(c.first, &first);
-  platform::fileKey(c.second, &second);
+  std::string firstStorage;
+  std::string secondStorage;
+  const std::string_view first = platform::fileKey(c.first, &firstStorage);
+  const std::string_view second = platform::fileKey(c.second, &secondStorage);
 #ifdef _WIN32
   if (c.codePage != 0 && GetACP() != c.codePage) GTEST_SKIP() << "for code page " << c.codePage;
   EXPECT_EQ(first == second, c.oneFileOnWindows);

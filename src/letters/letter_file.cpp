@@ -1,16 +1,14 @@
 #include "letters/letter_file.h"
 
 #include <array>
+#include <cassert>
 #include <cstring>
 
 #include "letters/letter_name.h"
-#include "platform/file_names.h"
-#include "platform/platform.h"
 
 namespace conference {
 
-LetterFile::LetterFile(std::string_view firstName, std::string_view lastName, std::filebuf& file)
-    : file(file) {
+LetterFile::LetterFile(std::string_view firstName, std::string_view lastName) {
   const std::array<std::string_view, 4> pieces = letterName(firstName, lastName);
   std::size_t length = 0;
   for (const std::string_view piece : pieces) length += piece.size();
@@ -27,34 +25,28 @@ LetterFile::LetterFile(std::string_view firstName, std::string_view lastName, st
   name = std::string_view(out - length, length);
 }
 
-bool LetterFile::open(char* buffer, std::size_t size) {
-  if (!platform::isAllowedFileName(name)) return false;
-  file.pubsetbuf(buffer, static_cast<std::streamsize>(size));
-  return platform::openForWriting(&file, name);
-}
-
 LetterFile::~LetterFile() {
-  if (!closed) abandon();
+  if (isOpen()) abandon();
 }
 
-bool LetterFile::write(std::string_view text) {
-  if (!isOpen() || failed) return false;
-  const auto size = static_cast<std::streamsize>(text.size());
-  failed = file.sputn(text.data(), size) != size || file.pubsync() != 0;
-  return !failed;
+std::error_code LetterFile::open() { return file.open(name); }
+
+std::error_code LetterFile::write(std::string_view text) {
+  assert(isOpen());
+  if (!failure) failure = file.write(text);
+  return failure;
 }
 
-bool LetterFile::close() {
-  if (closed) return false;
-  closed = true;
-  if (!isOpen()) return false;
-  const bool whole = file.close() != nullptr && !failed;
-  if (!whole) platform::removeRegularFile(name);
-  return whole;
+std::error_code LetterFile::close() {
+  assert(isOpen());
+  const std::error_code closing = file.close();
+  if (!failure) failure = closing;
+  if (failure) platform::removeRegularFile(name);
+  return failure;
 }
 
 void LetterFile::abandon() {
-  failed = true;
+  if (!failure) failure = std::make_error_code(std::errc::interrupted);
   close();
 }
 

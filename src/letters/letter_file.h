@@ -2,45 +2,48 @@
 #define CONFERENCE_LETTERS_LETTERS_LETTER_FILE_H_
 
 #include <cstddef>
-#include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include "platform/platform.h"
 
 namespace conference {
 
 // One letter file in the current directory, created (or emptied) by open()
 // and open until close(). A name that could leave the directory or name
-// something else is never opened. A letter is whole or
-// absent: one whose writes or closing failed, or that is destroyed without
-// close(), is removed again, unless its name is not a regular file (a
-// symbolic link stays, as does what it points to).
+// something else is never opened. A letter is whole or absent: one whose
+// writes or closing failed, or that is destroyed without close(), is
+// removed again, unless its name is not a regular file (a symbolic link
+// stays, as does what it points to). Only a file that open() opened is
+// ever removed.
 class LetterFile {
  public:
-  // The letter named firstName "." lastName ".txt", not yet opened, to be
-  // written through file, which must be closed and outlive the letter.
-  LetterFile(std::string_view firstName, std::string_view lastName, std::filebuf& file);
+  // The letter named firstName "." lastName ".txt", not yet opened.
+  LetterFile(std::string_view firstName, std::string_view lastName);
   LetterFile(const LetterFile&) = delete;
   LetterFile& operator=(const LetterFile&) = delete;
   ~LetterFile();
 
-  // Opens the file for writing as text, unless its name is refused.
-  // buffer, of size bytes, serves the file and must outlive it. Returns
-  // whether it opened.
-  bool open(char* buffer, std::size_t size);
+  // Opens the file for writing as text. Returns why it could not be opened
+  // (its name refused, or the system's error), or no error.
+  std::error_code open();
 
-  // Whether the file is open.
-  bool isOpen() const { return file.is_open(); }
+  bool isOpen() const { return file.isOpen(); }
 
-  // Writes text, as text (the platform's line ends), and flushes it, so that
-  // each write is one of the letter's flush points. Returns whether this and
-  // every earlier write reached the file; does nothing once one failed.
-  bool write(std::string_view text);
+  // Writes text, as text (the platform's line ends), with one call into the
+  // system, so that each write is one of the letter's flush points. Returns
+  // the error of this or of an earlier write; does nothing once one failed.
+  // Requires an open letter.
+  std::error_code write(std::string_view text);
 
-  // Closes the file. Returns true when the whole letter reached it; else
-  // removes it. Later calls return false.
-  bool close();
+  // Closes the file. Returns no error when the whole letter reached it;
+  // else removes it and returns the first failure of its writes or its
+  // closing. Requires an open letter.
+  std::error_code close();
 
-  // Closes and removes the letter, whatever was written.
+  // Closes and removes the letter, whatever was written. Requires an open
+  // letter.
   void abandon();
 
   // The letter's name, followed in memory by a NUL; owned by the letter.
@@ -53,9 +56,8 @@ class LetterFile {
   char inlineName[kInlineNameCapacity];
   std::string longName;
   std::string_view name;
-  std::filebuf& file;
-  bool failed = false;
-  bool closed = false;
+  platform::OutputFile file;
+  std::error_code failure;
 };
 
 }  // namespace conference

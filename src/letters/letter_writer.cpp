@@ -7,16 +7,19 @@
 
 namespace conference {
 
-LetterWriter::LetterWriter(Reporter& reporter, WrittenLetters::KeyFunction keyOf)
-    : reporter(reporter), written(keyOf), fileBuffer() {}
+LetterWriter::LetterWriter(Reporter& reporter, std::size_t expectedLetters,
+                           WrittenLetters::KeyFunction keyOf)
+    : reporter(reporter), written(keyOf) {
+  written.reserve(expectedLetters);
+}
 
 LetterWriter::~LetterWriter() = default;
 
 void LetterWriter::write(std::string_view firstName, std::string_view lastName,
                          std::initializer_list<std::string_view> parts) {
   endIfInterrupted();
-  LetterFile letter(firstName, lastName, file);
-  if (!letter.open(fileBuffer, sizeof fileBuffer)) {
+  LetterFile letter(firstName, lastName);
+  if (letter.open()) {
     // Nothing was opened, so an interruption has nothing to remove.
     endIfInterrupted();
     reporter.letterNotWritten({letter.getName()});
@@ -28,10 +31,13 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
   const bool added = written.add(letter.getName());
   if (!added) reporter.letterOverwrites(letter.getName());
   for (const std::string_view part : parts) {
-    if (!letter.write(part) || interruptions.interrupted()) break;
+    if (letter.write(part) || interruptions.interrupted()) break;
   }
-  if (interruptions.interrupted()) letter.abandon();
-  const bool whole = letter.close();
+  if (interruptions.interrupted()) {
+    letter.abandon();
+    interruptions.endByInterruption();
+  }
+  const bool whole = !letter.close();
   // The letter is whole or gone: an interruption now leaves it as it is.
   endIfInterrupted();
   if (whole) return;

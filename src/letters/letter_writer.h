@@ -2,7 +2,6 @@
 #define CONFERENCE_LETTERS_LETTERS_LETTER_WRITER_H_
 
 #include <cstddef>
-#include <fstream>
 #include <initializer_list>
 #include <string_view>
 
@@ -15,15 +14,17 @@ namespace conference {
 
 // Writes the letters of one letter pass: composes each letter's name,
 // opens, writes and closes its file, and reports a letter that cannot be
-// written. Owns what every letter reuses (the text it composes, the file
-// stream and its buffer, the files written so far), and, while it lives,
-// the handling of interruptions by the user. One letter is written at a
-// time, and its file is closed before write() returns. reporter must
-// outlive the writer.
+// written. Owns what every letter reuses (the text it composes, the files
+// written so far), and, while it lives, the handling of interruptions by
+// the user. One letter is written at a time, and its file is closed before
+// write() returns. reporter must outlive the writer.
 class LetterWriter {
  public:
-  // Files are told apart by keyOf (platform::fileKey unless a test says).
-  explicit LetterWriter(Reporter& reporter, WrittenLetters::KeyFunction keyOf = platform::fileKey);
+  // For a pass of about expectedLetters letters, which sizes the record of
+  // files written once. Files are told apart by keyOf (platform::fileKey
+  // unless a test says).
+  explicit LetterWriter(Reporter& reporter, std::size_t expectedLetters = 0,
+                        WrittenLetters::KeyFunction keyOf = platform::fileKey);
   LetterWriter(const LetterWriter&) = delete;
   LetterWriter& operator=(const LetterWriter&) = delete;
   ~LetterWriter();
@@ -36,11 +37,11 @@ class LetterWriter {
   }
 
   // Writes the letter of firstName and lastName, the file
-  // firstName.lastName.txt, as the parts in order, each followed by a
-  // flush. A letter that cannot be written whole is reported and left
-  // absent; one whose file an earlier letter of this writer was written to
-  // in whole is reported before it is written. Throws std::bad_alloc only
-  // before its file is written to.
+  // firstName.lastName.txt, as the parts in order, each with one call into
+  // the system and straight from the parts' own storage. A letter that cannot be written whole is
+  // reported and left absent; one whose file an earlier letter of this writer was written to in
+  // whole is reported before it is written. Throws std::bad_alloc only before its file is written
+  // to.
   void write(std::string_view firstName, std::string_view lastName,
              std::initializer_list<std::string_view> parts);
 
@@ -50,8 +51,6 @@ class LetterWriter {
   void reportNotWritten(std::string_view firstName, std::string_view lastName);
 
  private:
-  static constexpr std::size_t kFileBufferSize = 4096;
-
   // Ends the program when the user has interrupted it; for the moments when
   // no letter is open.
   void endIfInterrupted() const;
@@ -60,10 +59,6 @@ class LetterWriter {
   platform::InterruptGuard interruptions;
   TextJoiner text;
   WrittenLetters written;
-  // One stream for every letter: making a file stream costs more than
-  // opening a file with it.
-  std::filebuf file;
-  char fileBuffer[kFileBufferSize];
 };
 
 }  // namespace conference

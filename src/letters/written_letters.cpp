@@ -1,54 +1,84 @@
 #include "letters/written_letters.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <utility>
 
 namespace conference {
 
-namespace {
-
-constexpr std::size_t kFirstSlots = 64;
-
-}  // namespace
-
 WrittenLetters::WrittenLetters(KeyFunction keyOf) : keyOf(keyOf) {}
 
 WrittenLetters::~WrittenLetters() = default;
 
+std::uint64_t WrittenLetters::hashOf(std::string_view key) {
+  return static_cast<std::uint64_t>(std::hash<std::string_view>()(key));
+}
+
+std::string_view WrittenLetters::keyAt(std::uint32_t offset) const {
+  std::uint32_t size = 0;
+  std::memcpy(&size, keys.get() + offset, sizeof size);
+  return std::string_view(keys.get() + offset + sizeof size, size);
+}
+
+void WrittenLetters::makeRoom(std::size_t size) {
+  if (keysCapacity - keysSize >= size) return;
+  const std::size_t capacity = std::max({keysCapacity * 2, keysSize + size, std::size_t{4096}});
+  auto larger = std::make_unique<char[]>(capacity);
+  if (keysSize > 0) std::memcpy(larger.get(), keys.get(), keysSize);
+  keys = std::move(larger);
+  keysCapacity = capacity;
+}
+
 WrittenLetters::Slot& WrittenLetters::find(std::string_view wanted, std::uint64_t hash) {
+  const auto tag = static_cast<std::uint32_t>(hash ^ (hash >> 32));
   const std::size_t mask = slots.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (auto i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
     Slot& slot = slots[i];
-    if (slot.size == kEmpty) return slot;
-    if (slot.hash == hash && slot.size == wanted.size() &&
-        std::string_view(keys).substr(slot.offset, slot.size) == wanted) {
-      return slot;
-    }
+    if (slot.offset == kEmpty) return slot;
+    if (slot.tag == tag && slot.offset != kRemoved && keyAt(slot.offset) == wanted) return slot;
   }
 }
 
-void WrittenLetters::grow() {
-  std::vector<Slot> larger(slots.empty() ? kFirstSlots : slots.size() * 2);
-  const std::size_t mask = larger.size() - 1;
-  for (const Slot& slot : slots) {
-    if (slot.size == kEmpty || slot.size == kRemoved) continue;
-    std::size_t i = slot.hash & mask;
-    while (larger[i].size != kEmpty) i = (i + 1) & mask;
-    larger[i] = slot;
+void WrittenLetters::resize(std::size_t count) {
+  std::size_t size = kFirstSlots;
+  while (size < count * 2) size *= 2;
+  if (size <= slots.size()) return;
+  std::vector<Slot> larger(size);
+  std::swap(slots, larger);
+  used = 0;
+  for (const Slot& slot : larger) {
+    if (slot.offset == kEmpty || slot.offset == kRemoved) continue;
+    find(keyAt(slot.offset), hashOf(keyAt(slot.offset))) = slot;
+    ++used;
   }
-  slots = std::move(larger);
+}
+
+void WrittenLetters::reserve(std::size_t count) {
+  try {
+    resize(count);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 bool WrittenLetters::add(std::string_view name) {
   try {
-    keyOf(name, &key);
-    if ((used + 1) * 2 > slots.size()) grow();
-    const std::uint64_t hash = std::hash<std::string_view>()(key);
+    const std::string_view key = keyOf(name, &keyStorage);
+    const auto size = static_cast<std::uint32_t>(key.size());
+    // Offsets are 32 bits: a store that would pass them records nothing.
+    if (size != key.size() || keysSize + sizeof size + size >= kRemoved) return true;
+    if ((used + 1) * 2 > slots.size()) resize(used + 1);
+    const std::uint64_t hash = hashOf(key);
     Slot& slot = find(key, hash);
-    if (slot.size != kEmpty) return false;
-    slot = Slot{hash, keys.size(), key.size()};
-    keys += key;
+    if (slot.offset != kEmpty) return false;
+    makeRoom(sizeof size + size);
+    const std::size_t offset = keysSize;
+    std::memcpy(keys.get() + offset, &size, sizeof size);
+    if (size > 0) std::memcpy(keys.get() + offset + sizeof size, key.data(), size);
+    keysSize += sizeof size + size;
+    slot =
+        Slot{static_cast<std::uint32_t>(hash ^ (hash >> 32)), static_cast<std::uint32_t>(offset)};
     ++used;
   } catch (const std::bad_alloc&) {
   }
@@ -57,15 +87,16 @@ bool WrittenLetters::add(std::string_view name) {
 
 void WrittenLetters::remove(std::string_view name) {
   if (slots.empty()) return;
+  std::string_view key;
   try {
-    keyOf(name, &key);
+    key = keyOf(name, &keyStorage);
   } catch (const std::bad_alloc&) {
     return;
   }
   // The slot stays taken, so that keys placed past it are still found; its
   // bytes stay in keys, unread.
-  Slot& slot = find(key, std::hash<std::string_view>()(key));
-  if (slot.size != kEmpty) slot.size = kRemoved;
+  Slot& slot = find(key, hashOf(key));
+  if (slot.offset != kEmpty) slot.offset = kRemoved;
 }
 
 }  // namespace conference

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,18 +12,24 @@ namespace conference {
 
 // The files that the letters of one run were written to, each by a key
 // that stands for the file as the file system finds it: two names with one
-// key are one file. Keys are kept one after another in one string and
-// found through an open-addressing index, so that recording a letter
-// allocates nothing once the storage has grown.
+// key are one file. Keys are kept one after another in one buffer, each
+// after its length, and found through an open-addressing index of 8-byte
+// slots, so that recording a letter allocates nothing once the storage has
+// grown.
 class WrittenLetters {
  public:
-  // Sets *key to the key of the file that a letter name opens.
-  using KeyFunction = void (*)(std::string_view name, std::string* key);
+  // The key of the file that a letter name opens: name itself, or a key
+  // made in *storage.
+  using KeyFunction = std::string_view (*)(std::string_view name, std::string* storage);
 
   explicit WrittenLetters(KeyFunction keyOf);
   WrittenLetters(const WrittenLetters&) = delete;
   WrittenLetters& operator=(const WrittenLetters&) = delete;
   ~WrittenLetters();
+
+  // Sizes the index for count files at once, so that recording them never
+  // grows it. Without the memory for it, leaves the index to grow as needed.
+  void reserve(std::size_t count);
 
   // Records name's file as written. Returns true when it was not recorded
   // before; false when an earlier letter was written to it. Without the
@@ -35,23 +42,33 @@ class WrittenLetters {
   void remove(std::string_view name);
 
  private:
+  // Where a key is in keys, and a tag from its hash that rules out nearly
+  // every other key without reading it.
   struct Slot {
-    std::uint64_t hash = 0;
-    std::size_t offset = 0;  // of the key in keys
-    std::size_t size = kEmpty;
+    std::uint32_t tag = 0;
+    std::uint32_t offset = kEmpty;
   };
-  static constexpr std::size_t kEmpty = ~std::size_t{0};
-  static constexpr std::size_t kRemoved = kEmpty - 1;
+  static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+  static constexpr std::uint32_t kRemoved = kEmpty - 1;
+  static constexpr std::size_t kFirstSlots = 64;
 
+  static std::uint64_t hashOf(std::string_view key);
+  // The key stored at offset in keys.
+  std::string_view keyAt(std::uint32_t offset) const;
   // The slot that holds key, or the empty slot where it would go.
   Slot& find(std::string_view key, std::uint64_t hash);
-  void grow();
+  // Makes slots a power of two of them, at least twice count.
+  void resize(std::size_t count);
+  // Makes room for size more bytes of keys.
+  void makeRoom(std::size_t size);
 
   const KeyFunction keyOf;
   std::vector<Slot> slots;  // a power of two of them, at most half used
-  std::size_t used = 0;
-  std::string keys;
-  std::string key;  // the key being looked up, reused
+  std::size_t used = 0;     // slots taken, removed ones included
+  std::unique_ptr<char[]> keys;
+  std::size_t keysSize = 0;
+  std::size_t keysCapacity = 0;
+  std::string keyStorage;  // for keys that are not the name itself, reused
 };
 
 }  // namespace conference

@@ -1,10 +1,11 @@
 #ifndef CONFERENCE_LETTERS_PLATFORM_PLATFORM_H_
 #define CONFERENCE_LETTERS_PLATFORM_PLATFORM_H_
 
-#include <fstream>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // Every call into the operating system beyond the standard library. One
 // source file per platform implements this header: platform_posix.cpp and
@@ -14,15 +15,47 @@ namespace conference::platform {
 // The names below are names in the current directory, each followed in
 // memory by a NUL.
 
-// Opens name for writing as text, creating it or emptying it. Returns false, leaving file closed,
-// when it cannot be opened or names what the platform reserves (a Windows device).
-bool openForWriting(std::filebuf* file, std::string_view name);
+// A file of the current directory open for writing, through the system's
+// own calls: no buffer between the caller and the system. Owns its
+// descriptor (on Windows its handle) from a successful open() until
+// close(), and closes it on destruction if close() was not called.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
 
-// Sets *key to the key of the file that name opens, for telling whether two
-// names open one file: the bytes of the name on POSIX; on Windows its UTF-16
-// form (from UTF-8, or else the ANSI code page) in upper case as Windows
-// folds file names.
-void fileKey(std::string_view name, std::string* key);
+  // Opens name for writing, creating it or emptying it, as a file that
+  // others may read and write while it is open. A name that could leave the
+  // directory or name something else is never opened: on POSIX one that
+  // isAllowedFileName() refuses, on Windows one that Windows would take for
+  // a device too. Returns why it could not be opened: a Refusal, or the
+  // system's error.
+  std::error_code open(std::string_view name);
+
+  bool isOpen() const { return handle != kClosed; }
+
+  // Writes all of text, each LF as the platform's text line end (CR LF on
+  // Windows). A write cut short, or one that a signal interrupted, is
+  // resumed, unless the user interrupted the run. Returns the system's
+  // error. Requires an open file.
+  std::error_code write(std::string_view text);
+
+  // Closes the file. Returns the system's error for the close.
+  std::error_code close();
+
+ private:
+  static constexpr std::intptr_t kClosed = -1;
+  std::intptr_t handle = kClosed;
+};
+
+// The key of the file that name opens, for telling whether two names open
+// one file: the bytes of the name on POSIX, which returns name itself; on
+// Windows its UTF-16 form (from UTF-8, or else the ANSI code page) in upper
+// case as Windows folds file names, made in *storage. The view refers to
+// name or to *storage.
+std::string_view fileKey(std::string_view name, std::string* storage);
 
 // Removes the file name when it is a regular file; a symbolic link, a
 // directory or a device stays as it is.

@@ -4,8 +4,11 @@
 #include <csignal>
 
 #include <cerrno>
+#include <system_error>
 
+#include "platform/file_names.h"
 #include "platform/platform.h"
+#include "platform/refusal.h"
 
 namespace conference::platform {
 
@@ -27,13 +30,53 @@ void onInterruption(int signal) {
   if (interruption == 0) interruption = signal;
 }
 
+// The system's error of the call that just failed.
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+// A call that a signal cut short is made again, unless the user asked the
+// run to end.
+bool resumeAfter(int error) { return error == EINTR && interruption == 0; }
+
 }  // namespace
 
-bool openForWriting(std::filebuf* file, std::string_view name) {
-  return file->open(name.data(), std::ios::out | std::ios::trunc) != nullptr;
+OutputFile::~OutputFile() {
+  if (isOpen()) ::close(static_cast<int>(handle));
 }
 
-void fileKey(std::string_view name, std::string* key) { key->assign(name); }
+std::error_code OutputFile::open(std::string_view name) {
+  if (!isAllowedFileName(name)) return Refusal::kForbiddenCharacter;
+  for (;;) {
+    const int descriptor = ::open(name.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+      handle = descriptor;
+      return {};
+    }
+    if (!resumeAfter(errno)) return lastError();
+  }
+}
+
+std::error_code OutputFile::write(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(static_cast<int>(handle), text.data(), text.size());
+    if (written > 0) {
+      text.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written == 0) {
+      return std::make_error_code(std::errc::io_error);
+    } else if (!resumeAfter(errno)) {
+      return lastError();
+    }
+  }
+  return {};
+}
+
+std::error_code OutputFile::close() {
+  const int descriptor = static_cast<int>(handle);
+  handle = kClosed;
+  // Not made again after EINTR: Linux has released the descriptor by then.
+  return ::close(descriptor) == 0 ? std::error_code() : lastError();
+}
+
+std::string_view fileKey(std::string_view name, std::string*) { return name; }
 
 void removeRegularFile(std::string_view name) { removeIfRegular(name.data()); }
 

@@ -1,12 +1,13 @@
 #include <windows.h>
 
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "platform/file_names.h"
 #include "platform/platform.h"
+#include "platform/refusal.h"
 #include "platform/unicode.h"
 
 namespace conference::platform {
@@ -41,6 +42,54 @@ std::wstring windowsText(std::string_view name) {
     MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
   }
   return wide;
+}
+
+// Windows' own errors, with the system's text for each, in its language.
+class WindowsCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "windows"; }
+
+  // The portable meaning of the errors a letter meets, so that callers and
+  // tests can ask for std::errc on both platforms.
+  std::error_condition default_error_condition(int code) const noexcept override {
+    switch (code) {
+      case ERROR_ACCESS_DENIED:
+      case ERROR_SHARING_VIOLATION:
+      case ERROR_LOCK_VIOLATION:
+        return std::errc::permission_denied;
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+        return std::errc::no_such_file_or_directory;
+      case ERROR_DISK_FULL:
+      case ERROR_HANDLE_DISK_FULL:
+        return std::errc::no_space_on_device;
+      case ERROR_FILENAME_EXCED_RANGE:
+        return std::errc::filename_too_long;
+      default:
+        return {code, *this};
+    }
+  }
+
+  std::string message(int code) const override {
+    char* text = nullptr;
+    const DWORD size = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = size > 0 ? std::string(text, size) : "error " + std::to_string(code);
+    LocalFree(text);
+    // One line: the system's text ends with a line end.
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+      message.pop_back();
+    }
+    return message;
+  }
+};
+
+// The error of the Windows call that just failed.
+std::error_code lastError() {
+  static const WindowsCategory category;
+  return {static_cast<int>(GetLastError()), category};
 }
 
 // A console's lines, each written whole through WriteConsoleW.
@@ -102,13 +151,54 @@ ConsoleRedirection::~ConsoleRedirection() {
   std::cerr.rdbuf(streams->usualError);
 }
 
-bool openForWriting(std::filebuf* file, std::string_view name) {
-  const std::wstring wide = windowsText(name);
-  if (isReservedDeviceName(std::u16string(wide.begin(), wide.end()))) return false;
-  return file->open(std::filesystem::path(wide), std::ios::out | std::ios::trunc) != nullptr;
+OutputFile::~OutputFile() {
+  if (isOpen()) CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
-void fileKey(std::string_view name, std::string* key) {
+std::error_code OutputFile::open(std::string_view name) {
+  if (!isAllowedFileName(name)) return Refusal::kForbiddenCharacter;
+  const std::wstring wide = windowsText(name);
+  if (isReservedDeviceName(std::u16string(wide.begin(), wide.end()))) return Refusal::kDeviceName;
+  // Shared for reading and writing, as the C runtime opens files.
+  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return lastError();
+  handle = reinterpret_cast<std::intptr_t>(file);
+  return {};
+}
+
+std::error_code OutputFile::write(std::string_view text) {
+  // Text mode: each LF goes out as CR LF, a piece at a time.
+  char piece[1024];
+  while (!text.empty()) {
+    std::size_t size = 0;
+    std::size_t used = 0;
+    for (; used < text.size() && size + 2 <= sizeof piece; ++used) {
+      if (text[used] == '\n') piece[size++] = '\r';
+      piece[size++] = text[used];
+    }
+    text.remove_prefix(used);
+    for (const char* next = piece; size > 0;) {
+      DWORD written = 0;
+      if (WriteFile(reinterpret_cast<HANDLE>(handle), next, static_cast<DWORD>(size), &written,
+                    nullptr) == 0) {
+        return lastError();
+      }
+      if (written == 0) return std::make_error_code(std::errc::io_error);
+      next += written;
+      size -= written;
+    }
+  }
+  return {};
+}
+
+std::error_code OutputFile::close() {
+  const auto file = reinterpret_cast<HANDLE>(handle);
+  handle = kClosed;
+  return CloseHandle(file) != 0 ? std::error_code() : lastError();
+}
+
+std::string_view fileKey(std::string_view name, std::string* storage) {
   const std::wstring wide = windowsText(name);
   std::wstring upper(wide.size(), L'\0');
   if (!wide.empty()) {
@@ -117,7 +207,8 @@ void fileKey(std::string_view name, std::string* key) {
                                    static_cast<int>(upper.size()), nullptr, nullptr, 0);
     upper.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
   }
-  key->assign(reinterpret_cast<const char*>(upper.data()), upper.size() * sizeof(wchar_t));
+  storage->assign(reinterpret_cast<const char*>(upper.data()), upper.size() * sizeof(wchar_t));
+  return *storage;
 }
 
 void removeRegularFile(std::string_view name) {

@@ -93,7 +93,8 @@ std::error_code ParticipantTable::countParticipants(std::streambuf& source) {
 }
 
 std::error_code ParticipantTable::readRecords(std::streambuf& source) {
-  const std::int32_t counted = slotCount;
+  // Never below 0; said so that no optimiser sees a negative size.
+  const std::int32_t counted = std::max<std::int32_t>(slotCount, 0);
   clear();
   participants =
       std::make_unique<std::unique_ptr<Participant>[]>(static_cast<std::size_t>(counted));
@@ -157,7 +158,12 @@ std::error_code ParticipantTable::readRecords(std::streambuf& source) {
 
 void ParticipantTable::writeLetters() {
   if (participants == nullptr) return;
-  LetterWriter writer(reporter);
+  std::size_t letters = 0;
+  for (std::int32_t slot = 0; slot < slotCount; ++slot) {
+    const Participant* const participant = participants[static_cast<std::size_t>(slot)].get();
+    if (participant != nullptr && !participant->getSkipLetter()) ++letters;
+  }
+  LetterWriter writer(reporter, letters);
   for (std::int32_t slot = 0; slot < slotCount; ++slot) {
     Participant* const participant = participants[static_cast<std::size_t>(slot)].get();
     if (participant == nullptr || participant->getSkipLetter()) continue;

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "platform/platform.h"
+#include "platform/refusal.h"
+#include "support/read_file.h"
+#include "support/temporary_folder.h"
+
+namespace conference {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputFileTest : public testing::Test {
+ protected:
+  const support::WorkingFolder folder;
+};
+
+using OutputFileDeathTest = OutputFileTest;
+
+TEST_F(OutputFileTest, EmptiesTheFileAndWritesTextWithThePlatformsLineEnds) {
+  std::ofstream("Ann.Lee.txt") << std::string(5000, 'x');
+  platform::OutputFile file;
+  ASSERT_FALSE(file.open("Ann.Lee.txt"));
+  // Longer than one piece of the Windows conversion, and ending in LF.
+  const std::string lines = "one\n" + std::string(3000, 'y') + "\n\n";
+  EXPECT_FALSE(file.write(lines));
+  EXPECT_FALSE(file.write("two"));
+  EXPECT_FALSE(file.close());
+  EXPECT_FALSE(file.isOpen());
+  std::string expected = lines + "two";
+#ifdef _WIN32
+  for (std::size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2) {
+    expected.insert(at, 1, '\r');
+  }
+#endif
+  EXPECT_EQ(support::readFile("Ann.Lee.txt"), expected);
+}
+
+TEST_F(OutputFileTest, GivesTheSystemsErrorForADirectory) {
+  fs::create_directory("Ann.Lee.txt");
+  platform::OutputFile file;
+#ifdef _WIN32
+  EXPECT_EQ(file.open("Ann.Lee.txt"), std::errc::permission_denied);
+#else
+  EXPECT_EQ(file.open("Ann.Lee.txt"), std::errc::is_a_directory);
+#endif
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_TRUE(fs::is_directory("Ann.Lee.txt"));
+}
+
+TEST_F(OutputFileDeathTest, GivesTheSystemsErrorForAReadOnlyFile) {
+  std::ofstream("Ann.Lee.txt") << "kept";
+  fs::permissions("Ann.Lee.txt", fs::perms::owner_read);
+  platform::OutputFile file;
+#ifndef _WIN32
+  if (geteuid() == 0) {
+    // Root may write any file: the open is made as an ordinary user.
+    EXPECT_EXIT(
+        {
+          if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+          _exit(file.open("Ann.Lee.txt") == std::errc::permission_denied ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  } else {
+    EXPECT_EQ(file.open("Ann.Lee.txt"), std::errc::permission_denied);
+  }
+#else
+  const std::error_code error = file.open("Ann.Lee.txt");
+  // Wine run as root writes any file, as root does.
+  if (!error) GTEST_SKIP() << "this system writes read-only files for this user";
+  EXPECT_EQ(error, std::errc::permission_denied);
+#endif
+  EXPECT_FALSE(file.isOpen());
+  fs::permissions("Ann.Lee.txt", fs::perms::owner_all);
+  EXPECT_EQ(support::readFile("Ann.Lee.txt"), "kept");
+}
+
+#ifdef _WIN32
+// As when the letter is open in a program that shares it for reading only.
+TEST_F(OutputFileTest, GivesTheSystemsErrorForAFileOpenElsewhere) {
+  const HANDLE held = CreateFileW(L"Ann.Lee.txt", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  platform::OutputFile file;
+  EXPECT_EQ(file.open("Ann.Lee.txt"), std::errc::permission_denied);
+  EXPECT_FALSE(file.isOpen());
+  CloseHandle(held);
+}
+#else
+// A folder that is gone while it is the current one: Windows keeps such a
+// folder, and no letter name can name another.
+TEST_F(OutputFileTest, GivesTheSystemsErrorForAMissingFolder) {
+  fs::create_directory("gone");
+  fs::current_path("gone");
+  fs::remove("../gone");
+  platform::OutputFile file;
+  EXPECT_EQ(file.open("Ann.Lee.txt"), std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(file.isOpen());
+  fs::current_path("/");
+}
+#endif
+
+TEST_F(OutputFileTest, NeverOpensARefusedName) {
+  platform::OutputFile file;
+  EXPECT_EQ(file.open("a/b.txt"), Refusal::kForbiddenCharacter);
+#ifdef _WIN32
+  EXPECT_EQ(file.open("NUL.Lee.txt"), Refusal::kDeviceName);
+#else
+  EXPECT_FALSE(file.open("NUL.Lee.txt"));
+  EXPECT_FALSE(file.close());
+#endif
+  EXPECT_FALSE(file.isOpen());
+}
+
+}  // namespace
+}  // namespace conference
