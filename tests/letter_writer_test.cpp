@@ -18,8 +18,11 @@ namespace fs = std::filesystem;
 
 #ifdef _WIN32
 constexpr const char* kLineEnd = "\r\n";
+// The system's text, as Wine gives it.
+constexpr const char* kDirectoryReason = "Access denied.";
 #else
 constexpr const char* kLineEnd = "\n";
+constexpr const char* kDirectoryReason = "Is a directory";
 #endif
 
 class LetterWriterTest : public testing::Test {
@@ -48,9 +51,13 @@ TEST_F(LetterWriterTest, ReportsEachFailedLetterByItsOwnName) {
     writer.write(std::string("t\x01", 2), "x", {"control byte"});
   }
   EXPECT_EQ(errors.str(),
-            "Cannot write letter file: A/n.Lee.txt\n"
-            "Cannot write letter file: Cy.Do.txt\n"
-            "Cannot write letter file: t\\x01.x.txt\n");
+            "Cannot write letter file: A/n.Lee.txt: the name holds a character that file names "
+            "cannot hold\n"
+            "Cannot write letter file: Cy.Do.txt: " +
+                std::string(kDirectoryReason) +
+                "\n"
+                "Cannot write letter file: t\\x01.x.txt: the name holds a character that file "
+                "names cannot hold\n");
   EXPECT_EQ(support::readFile("Bob.Tan.txt"), "written");
   EXPECT_TRUE(fs::is_directory("Cy.Do.txt"));
   EXPECT_EQ(messages.str(), "");
@@ -63,7 +70,7 @@ TEST_F(LetterWriterTest, ReportsAFailedWriteAndLeavesTheLinkAlone) {
     LetterWriter writer(reporter);
     writer.write("Bob", "Tan", {"first part", "second part"});
   }
-  EXPECT_EQ(errors.str(), "Cannot write letter file: Bob.Tan.txt\n");
+  EXPECT_EQ(errors.str(), "Cannot write letter file: Bob.Tan.txt: No space left on device\n");
   EXPECT_TRUE(fs::is_symlink("Bob.Tan.txt"));
 }
 #endif

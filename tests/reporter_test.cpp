@@ -6,7 +6,9 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "platform/refusal.h"
 #include "support/captured_reporter.h"
 
 namespace conference {
@@ -14,11 +16,15 @@ namespace {
 
 TEST(Reporter, ShowsControlBytesOfNamesInHex) {
   support::CapturedReporter captured;
-  captured.reporter.letterNotWritten({std::string_view("a\0b\x1F\x7F\x80/\xC3\xA9.txt", 13)});
-  captured.reporter.letterNotWritten({std::string_view("c\0", 2), ".", "\x7F", ".txt"});
+  captured.reporter.letterNotWritten({std::string_view("a\0b\x1F\x7F\x80/\xC3\xA9.txt", 13)},
+                                     Refusal::kForbiddenCharacter);
+  captured.reporter.letterNotWritten({std::string_view("c\0", 2), ".", "\x7F", ".txt"},
+                                     std::make_error_code(std::errc::not_enough_memory));
   EXPECT_EQ(captured.errors.str(),
-            "Cannot write letter file: a\\x00b\\x1F\\x7F\x80/\xC3\xA9.txt\n"
-            "Cannot write letter file: c\\x00.\\x7F.txt\n");
+            "Cannot write letter file: a\\x00b\\x1F\\x7F\x80/\xC3\xA9.txt: the name holds a "
+            "character that file names cannot hold\n"
+            "Cannot write letter file: c\\x00.\\x7F.txt: " +
+                std::make_error_code(std::errc::not_enough_memory).message() + "\n");
 }
 
 TEST(Reporter, SaysOnceThatMessagesWereLost) {
@@ -27,8 +33,9 @@ TEST(Reporter, SaysOnceThatMessagesWereLost) {
   Reporter reporter(closed, errors);
   reporter.badRecord(1);
   reporter.badRecord(2);
-  reporter.registrationUnreadable();
-  EXPECT_EQ(errors.str(), "Cannot write to standard output\nCannot open participants.txt\n");
+  reporter.registrationUnreadable(Refusal::kNotRegularFile);
+  EXPECT_EQ(errors.str(),
+            "Cannot write to standard output\nCannot open participants.txt: not a regular file\n");
 }
 
 TEST(Reporter, WritesEachBadRecordAsOneFlushedLine) {
@@ -61,12 +68,12 @@ TEST(Reporter, LosesOnlyTheLineThatFailedAndWritesLongLinesWhole) {
   std::ostringstream messages;
   Reporter reporter(messages, errors);
   const std::string longName(1500, 'n');
-  reporter.letterNotWritten({"lost.txt"});
-  reporter.letterNotWritten({longName, "\x01"});
+  reporter.letterNotWritten({"lost.txt"}, Refusal::kDeviceName);
+  reporter.letterNotWritten({longName, "\x01"}, Refusal::kDeviceName);
   reporter.letterOverwrites("Ann.Lee.txt");
   EXPECT_EQ(buffer.str(),
             "Cannot write letter file: " + longName +
-                "\\x01\n"
+                "\\x01: Windows reserves the name for a device\n"
                 "Letter file overwrites an earlier participant's letter: Ann.Lee.txt\n");
 }
 

@@ -19,10 +19,10 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
                          std::initializer_list<std::string_view> parts) {
   endIfInterrupted();
   LetterFile letter(firstName, lastName);
-  if (letter.open()) {
+  if (const std::error_code refused = letter.open()) {
     // Nothing was opened, so an interruption has nothing to remove.
     endIfInterrupted();
-    reporter.letterNotWritten({letter.getName()});
+    reporter.letterNotWritten({letter.getName()}, refused);
     return;
   }
   // From here until it is closed whole or removed, the letter is this run's
@@ -37,17 +37,18 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
     letter.abandon();
     interruptions.endByInterruption();
   }
-  const bool whole = !letter.close();
+  const std::error_code failure = letter.close();
   // The letter is whole or gone: an interruption now leaves it as it is.
   endIfInterrupted();
-  if (whole) return;
+  if (!failure) return;
   if (added) written.remove(letter.getName());
-  reporter.letterNotWritten({letter.getName()});
+  reporter.letterNotWritten({letter.getName()}, failure);
 }
 
-void LetterWriter::reportNotWritten(std::string_view firstName, std::string_view lastName) {
+void LetterWriter::reportNotWritten(std::string_view firstName, std::string_view lastName,
+                                    std::error_code reason) {
   const std::array<std::string_view, 4> name = letterName(firstName, lastName);
-  reporter.letterNotWritten({name[0], name[1], name[2], name[3]});
+  reporter.letterNotWritten({name[0], name[1], name[2], name[3]}, reason);
 }
 
 void LetterWriter::endIfInterrupted() const {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
+#include <system_error>
 
 #include "letters/written_letters.h"
 #include "platform/platform.h"
@@ -46,9 +47,10 @@ class LetterWriter {
              std::initializer_list<std::string_view> parts);
 
   // Reports the letter of firstName and lastName as one that cannot be
-  // written, for a letter that failed before write() was reached. Allocates
-  // nothing.
-  void reportNotWritten(std::string_view firstName, std::string_view lastName);
+  // written for reason, for a letter that failed before write() was
+  // reached. Allocates nothing but the reason's text.
+  void reportNotWritten(std::string_view firstName, std::string_view lastName,
+                        std::error_code reason);
 
  private:
   // Ends the program when the user has interrupted it; for the moments when

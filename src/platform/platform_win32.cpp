@@ -88,8 +88,10 @@ class WindowsCategory final : public std::error_category {
 
 // The error of the Windows call that just failed.
 std::error_code lastError() {
+  // Read first: making the category the first time may call into Windows.
+  const DWORD code = GetLastError();
   static const WindowsCategory category;
-  return {static_cast<int>(GetLastError()), category};
+  return {static_cast<int>(code), category};
 }
 
 // A console's lines, each written whole through WriteConsoleW.

@@ -62,7 +62,7 @@ void ParticipantTable::loadParticipants() {
     if (!error) error = readRecords(*file.rdbuf());
     if (error) {
       clear();
-      reporter.registrationUnreadable();
+      reporter.registrationUnreadable(error);
       return;
     }
   } catch (const std::bad_alloc&) {
@@ -174,7 +174,8 @@ void ParticipantTable::writeLetters() {
       // What the letter had allocated is free again, which leaves room for
       // copies of the names in all but the rarest case.
       try {
-        writer.reportNotWritten(participant->getFirstName(), participant->getLastName());
+        writer.reportNotWritten(participant->getFirstName(), participant->getLastName(),
+                                std::make_error_code(std::errc::not_enough_memory));
       } catch (const std::bad_alloc&) {
       }
     }

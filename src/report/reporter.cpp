@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 #include <ios>
+#include <new>
+#include <string>
 
 namespace conference {
 
@@ -27,35 +29,51 @@ void Reporter::badRecord(std::uint64_t line) {
   errorLine("Cannot write to standard output");
 }
 
-void Reporter::registrationUnreadable() { errorLine("Cannot open participants.txt"); }
+void Reporter::registrationUnreadable(std::error_code reason) {
+  errorLine("Cannot open participants.txt", {}, reason);
+}
 
 void Reporter::registrationTooLarge() { errorLine("Not enough memory to read participants.txt"); }
 
-void Reporter::letterNotWritten(std::initializer_list<std::string_view> name) {
-  errorLine("Cannot write letter file: ", name);
+void Reporter::letterNotWritten(std::initializer_list<std::string_view> name,
+                                std::error_code reason) {
+  errorLine("Cannot write letter file: ", name, reason);
 }
 
 void Reporter::letterOverwrites(std::string_view name) {
   errorLine("Letter file overwrites an earlier participant's letter: ", {name});
 }
 
-void Reporter::errorLine(std::string_view text, std::initializer_list<std::string_view> name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+void Reporter::errorLine(std::string_view text, std::initializer_list<std::string_view> name,
+                         std::error_code reason) {
   beginLine(errors);
   append(text);
-  for (const std::string_view piece : name) {
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < piece.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(piece[i]);
-      if (!isShownInHex(byte)) continue;
-      append(piece.substr(plain, i - plain));
-      const char escaped[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0x0F]};
-      append(std::string_view(escaped, sizeof escaped));
-      plain = i + 1;
+  for (const std::string_view piece : name) appendPrintable(piece);
+  if (reason) {
+    // The system's text comes as a string; without the memory for it, the
+    // line goes out without it.
+    try {
+      const std::string why = reason.message();
+      append(": ");
+      appendPrintable(why);
+    } catch (const std::bad_alloc&) {
     }
-    append(piece.substr(plain));
   }
   endLine();
+}
+
+void Reporter::appendPrintable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!isShownInHex(byte)) continue;
+    append(text.substr(plain, i - plain));
+    const char escaped[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0x0F]};
+    append(std::string_view(escaped, sizeof escaped));
+    plain = i + 1;
+  }
+  append(text.substr(plain));
 }
 
 void Reporter::beginLine(std::ostream& stream) {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <ostream>
 #include <string_view>
+#include <system_error>
 
 namespace conference {
 
@@ -25,24 +26,29 @@ class Reporter {
   // line cannot be written, says so on errors, once per reporter.
   void badRecord(std::uint64_t line);
 
-  // "Cannot open participants.txt".
-  void registrationUnreadable();
+  // "Cannot open participants.txt: REASON", REASON the text of reason.
+  void registrationUnreadable(std::error_code reason);
 
   // "Not enough memory to read participants.txt".
   void registrationTooLarge();
 
-  // "Cannot write letter file: NAME", NAME the pieces joined, with every
-  // byte below 0x20 and 0x7F shown as \xHH. The pieces spare a letter that
-  // failed for want of memory the composing of its name.
-  void letterNotWritten(std::initializer_list<std::string_view> name);
+  // "Cannot write letter file: NAME: REASON", NAME the pieces joined, with
+  // every byte below 0x20 and 0x7F shown as \xHH, and REASON the text of
+  // reason. The pieces spare a letter that failed for want of memory the
+  // composing of its name.
+  void letterNotWritten(std::initializer_list<std::string_view> name, std::error_code reason);
 
   // "Letter file overwrites an earlier participant's letter: NAME".
   void letterOverwrites(std::string_view name);
 
  private:
   // text, then the pieces of a name with the bytes below 0x20 and 0x7F shown
-  // as \xHH, as one line on errors.
-  void errorLine(std::string_view text, std::initializer_list<std::string_view> name = {});
+  // as \xHH, then ": " and the text of reason when there is one, as one line
+  // on errors.
+  void errorLine(std::string_view text, std::initializer_list<std::string_view> name = {},
+                 std::error_code reason = {});
+  // Appends text with the bytes below 0x20 and 0x7F shown as \xHH.
+  void appendPrintable(std::string_view text);
   // Starts a line for stream, whatever became of the one before.
   void beginLine(std::ostream& stream);
   // Appends text to the line, writing out what fills it.

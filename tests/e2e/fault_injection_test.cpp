@@ -149,7 +149,7 @@ TEST_F(FaultInjection, EveryFailedReadOfTheRegistrationIsSaidAndWritesNothing) {
         {"-P", "participants.txt", "-e", "inject=read:error=EIO:when=" + std::to_string(when)});
     const RunResult result = run(setup);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.err.rfind("Cannot open participants.txt", 0), 0u) << result.err;
+    EXPECT_EQ(result.err, "Cannot open participants.txt: Input/output error\n");
     EXPECT_EQ(listTree(scratch.run()),
               (std::map<std::string, std::string>{{"participants.txt", bytes}}));
   }

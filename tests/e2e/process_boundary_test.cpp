@@ -85,7 +85,8 @@ TEST_F(ProcessBoundary, FileSizeLimitFailsOnlyTheLettersPastIt) {
   const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err,
-            "Cannot write letter file: Bob.Tan.txt\nCannot write letter file: Cyrus.Dorado.txt\n");
+            "Cannot write letter file: Bob.Tan.txt: File too large\n"
+            "Cannot write letter file: Cyrus.Dorado.txt: File too large\n");
   EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, result.err, program));
 }
 

@@ -1,5 +1,7 @@
 // Runs the built program in a scratch folder on small registrations and
 // checks everything it leaves: console output, exit status, every file.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,7 +41,7 @@ enum class Only { kNone, kLinux, kWindows };
 
 // Something in the folder before the run; it must still be there after.
 struct Prepared {
-  enum Kind { kDirectory, kFile, kSymlink } kind;
+  enum Kind { kDirectory, kFile, kSymlink, kReadOnlyFile, kUnreadableFile } kind;
   std::string path;
   std::string bytes;  // a file's bytes, a link's target
 };
@@ -52,7 +54,13 @@ struct RunCase {
   std::string err;
   std::vector<Prepared> prepared = {};
   Only only = Only::kNone;
+  // Standard error on Windows, where it holds the system's own text.
+  std::optional<std::string> errOnWindows = std::nullopt;
+  // Run as a user whom the folder belongs to, not as root.
+  bool asOrdinaryUser = false;
 };
+
+constexpr long kNobody = 65534;
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
@@ -76,9 +84,12 @@ TEST_P(ProgramRun, LeavesExpectedLettersAndMessages) {
     if (p.kind == Prepared::kDirectory) {
       fs::create_directories(path);
       expected[p.path] = "<dir>";
-    } else if (p.kind == Prepared::kFile) {
+    } else if (p.kind == Prepared::kFile || p.kind == Prepared::kReadOnlyFile ||
+               p.kind == Prepared::kUnreadableFile) {
       writeFile(path, p.bytes);
       expected[p.path] = p.bytes;
+      if (p.kind == Prepared::kReadOnlyFile) fs::permissions(path, fs::perms::owner_read);
+      if (p.kind == Prepared::kUnreadableFile) fs::permissions(path, fs::perms::none);
     } else {
       fs::create_symlink(p.bytes, path);
       expected[p.path] = "<link>";
@@ -93,11 +104,24 @@ TEST_P(ProgramRun, LeavesExpectedLettersAndMessages) {
     }
   }
 
-  const RunResult result = program.runIn(scratch.run(), scratch.capture());
+  ChildSetup setup;
+  if (c.asOrdinaryUser && geteuid() == 0) {
+    // Root may read and write any file: the folder and all in it go to an
+    // ordinary user, who runs the program.
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.run())) {
+      ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chown(scratch.run().c_str(), kNobody, kNobody), 0);
+    setup.user = kNobody;
+    setup.group = kNobody;
+  }
+
+  const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, program.withLineEnds(c.out));
-  EXPECT_EQ(result.err, program.withLineEnds(c.err));
+  EXPECT_EQ(result.err, program.withLineEnds(
+                            program.targetsWindows() && c.errOnWindows ? *c.errOnWindows : c.err));
   EXPECT_EQ(listTree(scratch.run()), expected);
   EXPECT_EQ(listFolder(scratch.box()), std::vector<std::string>{"run"})
       << "files appeared outside the run folder";
@@ -219,35 +243,83 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"Ann.Lee.txt", kAnnLee}},
                 /*out=*/"",
                 /*err=*/
-                "Cannot write letter file: a/b.Lee.txt\n"
-                "Cannot write letter file: x.Lee\\y.txt\n"
-                "Cannot write letter file: C:.x.txt\n"
-                "Cannot write letter file: w*.x.txt\n"
-                "Cannot write letter file: q?.x.txt\n"
-                "Cannot write letter file: \"q.x.txt\n"
-                "Cannot write letter file: <q.x.txt\n"
-                "Cannot write letter file: >q.x.txt\n"
-                "Cannot write letter file: |q.x.txt\n"
-                "Cannot write letter file: t\\x01.x.txt\n"
-                "Cannot write letter file: participants.txt\\x00.x.txt\n",
+                "Cannot write letter file: a/b.Lee.txt: the name holds a character that file names "
+                "cannot hold\n"
+                "Cannot write letter file: x.Lee\\y.txt: the name holds a character that file "
+                "names cannot hold\n"
+                "Cannot write letter file: C:.x.txt: the name holds a character that file names "
+                "cannot hold\n"
+                "Cannot write letter file: w*.x.txt: the name holds a character that file names "
+                "cannot hold\n"
+                "Cannot write letter file: q?.x.txt: the name holds a character that file names "
+                "cannot hold\n"
+                "Cannot write letter file: \"q.x.txt: the name holds a character that file names "
+                "cannot hold\n"
+                "Cannot write letter file: <q.x.txt: the name holds a character that file names "
+                "cannot hold\n"
+                "Cannot write letter file: >q.x.txt: the name holds a character that file names "
+                "cannot hold\n"
+                "Cannot write letter file: |q.x.txt: the name holds a character that file names "
+                "cannot hold\n"
+                "Cannot write letter file: t\\x01.x.txt: the name holds a character that file "
+                "names cannot hold\n"
+                "Cannot write letter file: participants.txt\\x00.x.txt: the name holds a character "
+                "that file names cannot hold\n",
                 /*prepared=*/{{Prepared::kDirectory, "a", ""}}},
         RunCase{"LetterThatCannotBeWritten",
                 "A Bob Tan S 7 A Ann Lee Dr\n",
                 {{"Ann.Lee.txt", kAnnLee}},
                 /*out=*/"",
-                /*err=*/"Cannot write letter file: Bob.Tan.txt\n",
-                /*prepared=*/{{Prepared::kDirectory, "Bob.Tan.txt", ""}}},
+                /*err=*/"Cannot write letter file: Bob.Tan.txt: Is a directory\n",
+                /*prepared=*/{{Prepared::kDirectory, "Bob.Tan.txt", ""}},
+                Only::kNone,
+                /*errOnWindows=*/"Cannot write letter file: Bob.Tan.txt: Access denied.\n"},
         RunCase{"NoRegistrationFile",
                 std::nullopt,
                 {},
                 /*out=*/"",
-                /*err=*/"Cannot open participants.txt\n"},
+                /*err=*/"Cannot open participants.txt: No such file or directory\n"},
         RunCase{"RegistrationIsADirectory",
                 std::nullopt,
                 {},
                 /*out=*/"",
-                /*err=*/"Cannot open participants.txt\n",
+                /*err=*/"Cannot open participants.txt: Is a directory\n",
                 /*prepared=*/{{Prepared::kDirectory, "participants.txt", ""}}},
+        RunCase{"RegistrationIsNotARegularFile",
+                std::nullopt,
+                {},
+                /*out=*/"",
+                /*err=*/"Cannot open participants.txt: not a regular file\n",
+                /*prepared=*/{{Prepared::kSymlink, "participants.txt", "/dev/null"}},
+                Only::kLinux},
+        RunCase{"UnreadableRegistration",
+                std::nullopt,
+                {},
+                /*out=*/"",
+                /*err=*/"Cannot open participants.txt: Permission denied\n",
+                /*prepared=*/{{Prepared::kUnreadableFile, "participants.txt", "A Ann Lee Dr\n"}},
+                Only::kLinux,
+                /*errOnWindows=*/std::nullopt,
+                /*asOrdinaryUser=*/true},
+        RunCase{"ReadOnlyLetterIsKept",
+                "A Ann Lee Dr A Bob Tan S 7\n",
+                {{"Bob.Tan.txt", kBobTan}},
+                /*out=*/"",
+                /*err=*/"Cannot write letter file: Ann.Lee.txt: Permission denied\n",
+                /*prepared=*/{{Prepared::kReadOnlyFile, "Ann.Lee.txt", "an earlier letter"}},
+                Only::kLinux,
+                /*errOnWindows=*/std::nullopt,
+                /*asOrdinaryUser=*/true},
+        RunCase{"NameTooLongForTheFileSystem",
+                "A " + std::string(300, 'n') + " Lee Dr A Ann Lee Dr\n",
+                {{"Ann.Lee.txt", kAnnLee}},
+                /*out=*/"",
+                /*err=*/"Cannot write letter file: " + std::string(300, 'n') +
+                    ".Lee.txt: File name too long\n",
+                /*prepared=*/{},
+                Only::kNone,
+                /*errOnWindows=*/"Cannot write letter file: " + std::string(300, 'n') +
+                    ".Lee.txt: File not found.\n"},
         RunCase{"ByteOrderMarkIsSkipped",
                 "\xEF\xBB\xBF"
                 "A Ann Lee Dr\n",
@@ -283,17 +355,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "Letter file overwrites an earlier participant's letter: JOS\xC3\x89.x.txt\n",
                 /*prepared=*/{},
                 Only::kWindows},
-        RunCase{"EveryDeviceNameIsRefusedOnWindows",
-                "A CONIN$ x Dr A conout$ x Dr A COM\xC2\xB9 x Dr A lpt\xC2\xB3 x Dr A COM0 x Dr\n",
-                {{"COM0.x.txt", academicLetter("Dr", "COM0", "x")}},
-                /*out=*/"",
-                /*err=*/
-                "Cannot write letter file: CONIN$.x.txt\n"
-                "Cannot write letter file: conout$.x.txt\n"
-                "Cannot write letter file: COM\xC2\xB9.x.txt\n"
-                "Cannot write letter file: lpt\xC2\xB3.x.txt\n",
-                /*prepared=*/{},
-                Only::kWindows},
+        RunCase{
+            "EveryDeviceNameIsRefusedOnWindows",
+            "A CONIN$ x Dr A conout$ x Dr A COM\xC2\xB9 x Dr A lpt\xC2\xB3 x Dr A COM0 x Dr\n",
+            {{"COM0.x.txt", academicLetter("Dr", "COM0", "x")}},
+            /*out=*/"",
+            /*err=*/
+            "Cannot write letter file: CONIN$.x.txt: Windows reserves the name for a device\n"
+            "Cannot write letter file: conout$.x.txt: Windows reserves the name for a device\n"
+            "Cannot write letter file: COM\xC2\xB9.x.txt: Windows reserves the name for a device\n"
+            "Cannot write letter file: lpt\xC2\xB3.x.txt: Windows reserves the name for a device\n",
+            /*prepared=*/{},
+            Only::kWindows},
         RunCase{"NotepadUnicodeIsReadAsItsText",
                 *model::utf16File("A Jos\xC3\xA9 Lee Dr\r\nA Bob Tan S 7\r\nx\r\n", false),
                 {{"Jos\xC3\xA9.Lee.txt", academicLetter("Dr", "Jos\xC3\xA9", "Lee")},
@@ -371,7 +444,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"Ann.Lee.txt", kAnnLee}},
                 /*out=*/"",
                 /*err=*/
-                "Cannot write letter file: NUL.Lee.txt\nCannot write letter file: com1.Lee.txt\n",
+                "Cannot write letter file: NUL.Lee.txt: Windows reserves the name for a device\n"
+                "Cannot write letter file: com1.Lee.txt: Windows reserves the name for a device\n",
                 /*prepared=*/{},
                 Only::kWindows},
         RunCase{"LetterIsWrittenThroughASymbolicLink",
@@ -387,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "A Bob Tan S 7 A Ann Lee Dr\n",
                 {{"Ann.Lee.txt", kAnnLee}},
                 /*out=*/"",
-                /*err=*/"Cannot write letter file: Bob.Tan.txt\n",
+                /*err=*/"Cannot write letter file: Bob.Tan.txt: No space left on device\n",
                 /*prepared=*/{{Prepared::kSymlink, "Bob.Tan.txt", "/dev/full"}},
                 Only::kLinux}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });

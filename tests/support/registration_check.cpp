@@ -45,14 +45,14 @@ std::optional<Disagreement> checkMessageLines(const std::string& messages,
 // UTF-16 form without a code page, that is, when it is UTF-8.
 std::optional<Disagreement> checkNameRules(const std::string& name) {
   const bool allowed = conference::platform::isAllowedFileName(name);
-  if (allowed == model::refusedName(name, false)) {
+  if (allowed == !model::refusal(name, false).empty()) {
     return Disagreement{"letter name " + hexBytes(name) + " allowed", allowed ? "yes" : "no",
                         allowed ? "no" : "yes"};
   }
   std::u16string wide;
   if (!allowed || !conference::utf8ToUtf16(name, &wide)) return std::nullopt;
   const bool device = conference::platform::isReservedDeviceName(wide);
-  if (device != model::refusedName(name, true)) {
+  if (device != !model::refusal(name, true).empty()) {
     return Disagreement{"letter name " + hexBytes(name) + " a Windows device",
                         device ? "yes" : "no", device ? "no" : "yes"};
   }

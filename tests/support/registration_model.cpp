@@ -75,26 +75,28 @@ std::string lowerAscii(std::string text) {
 
 }  // namespace
 
-bool refusedName(const std::string& name, bool windows) {
+std::string refusal(const std::string& name, bool windows) {
+  const std::string character = "the name holds a character that file names cannot hold";
   for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 0x20) return true;
+    if (static_cast<unsigned char>(c) < 0x20) return character;
     for (const char bad : std::string("/\\:*?\"<>|")) {
-      if (c == bad) return true;
+      if (c == bad) return character;
     }
   }
-  if (!windows) return false;
+  if (!windows) return "";
+  const std::string device = "Windows reserves the name for a device";
   const std::string stem = lowerAscii(name.substr(0, name.find('.')));
-  for (const char* device : {"con", "prn", "aux", "nul", "conin$", "conout$"}) {
-    if (stem == device) return true;
+  for (const char* reserved : {"con", "prn", "aux", "nul", "conin$", "conout$"}) {
+    if (stem == reserved) return device;
   }
   const std::string port = stem.substr(0, 3);
-  if (port != "com" && port != "lpt") return false;
+  if (port != "com" && port != "lpt") return "";
   const std::string number = stem.substr(3);
   for (const char* n :
        {"1", "2", "3", "4", "5", "6", "7", "8", "9", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3"}) {
-    if (number == n) return true;
+    if (number == n) return device;
   }
-  return false;
+  return "";
 }
 
 namespace {
@@ -259,8 +261,9 @@ Letters letters(const Reading& reading, bool windows) {
   for (const Person& p : reading.people) {
     if (p.skip) continue;
     const std::string name = p.first + "." + p.last + ".txt";
-    if (refusedName(name, windows)) {
-      result.errors += "Cannot write letter file: " + shown(name) + "\n";
+    const std::string why = refusal(name, windows);
+    if (!why.empty()) {
+      result.errors += "Cannot write letter file: " + shown(name) + ": " + why + "\n";
       continue;
     }
     const std::string key = windows ? lowerAscii(name) : name;

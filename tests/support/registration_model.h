@@ -51,8 +51,9 @@ struct Letters {
 // (device names refused, names compared without regard to ASCII case).
 Letters letters(const Reading& reading, bool windows);
 
-// Whether the program must refuse to create a letter of this name.
-bool refusedName(const std::string& name, bool windows);
+// Why the program must refuse to create a letter of this name, in the words
+// of its message; empty when it must not.
+std::string refusal(const std::string& name, bool windows);
 
 // Text for standard output: one "Error line #: N" line per bad record.
 std::string messages(const Reading& reading);
