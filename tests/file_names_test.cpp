@@ -4,7 +4,9 @@
 
 #include <ostream>
 #include <string>
+#include <system_error>
 
+#include "platform/refusal.h"
 #include "support/hex_bytes.h"
 
 namespace conference {
@@ -63,6 +65,43 @@ INSTANTIATE_TEST_SUITE_P(
                     DeviceCase{u"CONOUT.x.txt", false}, DeviceCase{u"COM\u00B9.Jos.txt", true},
                     DeviceCase{u"lpt\u00B3.x.txt", true}, DeviceCase{u"LPT\u00B2", true},
                     DeviceCase{u"COM\u2074.x.txt", false}, DeviceCase{u"LPT0.x.txt", false}));
+
+struct WideCase {
+  const char* name;
+  std::u16string wide;
+  std::error_code refusal;
+};
+
+void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowsNames : public testing::TestWithParam<WideCase> {};
+
+TEST_P(WindowsNames, AreRefusedByTheirCharacters) {
+  EXPECT_EQ(platform::windowsNameRefusal(GetParam().wide), GetParam().refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowsNames,
+    testing::Values(WideCase{"Plain", u"Ann.Lee.txt", {}},
+                    // Their second bytes in code page 932 or 950 are those of \ and |.
+                    WideCase{"Japanese", u"\u80FD\u767B.\u592A\u90CE.txt", {}},
+                    WideCase{"Katakana", u"\u30BD\u30CB\u30FC.\u8868.txt", {}},
+                    WideCase{"Chinese", u"\u8A31.\u529F.txt", {}},
+                    WideCase{"Cyrillic", u"\u0418\u0432\u0430\u043D.txt", {}},
+                    WideCase{"Delete", u"a\u007F.x.txt", {}},
+                    WideCase{"FullwidthBackslash", u"a\uFF3C.x.txt", {}},
+                    WideCase{"Backslash", u"a\\b.txt", Refusal::kForbiddenCharacter},
+                    WideCase{"Bar", u"a|b.txt", Refusal::kForbiddenCharacter},
+                    WideCase{"Slash", u"a/b.txt", Refusal::kForbiddenCharacter},
+                    WideCase{"Colon", u"C:.x.txt", Refusal::kForbiddenCharacter},
+                    WideCase{"Wildcards", u"a*?.txt", Refusal::kForbiddenCharacter},
+                    WideCase{"Quotes", u"\"<>.txt", Refusal::kForbiddenCharacter},
+                    WideCase{"Nul", std::u16string(u"participants.txt\0.x.txt", 23),
+                             Refusal::kForbiddenCharacter},
+                    WideCase{"Control", u"t\u001F.x.txt", Refusal::kForbiddenCharacter},
+                    WideCase{"Device", u"con.Lee.txt", Refusal::kDeviceName},
+                    WideCase{"DeviceWithSuperscript", u"LPT\u00B2.x.txt", Refusal::kDeviceName}),
+    [](const testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace conference

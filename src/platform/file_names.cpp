@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/refusal.h"
+
 namespace conference::platform {
 
 namespace {
@@ -34,6 +36,13 @@ bool isAllowedFileName(std::string_view name) {
     if (kRefused.byByte[static_cast<unsigned char>(c)]) return false;
   }
   return true;
+}
+
+std::error_code windowsNameRefusal(std::u16string_view name) {
+  for (const char16_t c : name) {
+    if (c < 0x80 && kRefused.byByte[c]) return Refusal::kForbiddenCharacter;
+  }
+  return isReservedDeviceName(name) ? std::error_code(Refusal::kDeviceName) : std::error_code();
 }
 
 bool isReservedDeviceName(std::u16string_view name) {

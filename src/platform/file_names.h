@@ -2,15 +2,24 @@
 #define CONFERENCE_LETTERS_PLATFORM_FILE_NAMES_H_
 
 #include <string_view>
+#include <system_error>
 
 // The rules for names of files in the current folder. Pure functions,
 // compiled and tested on every platform, whichever one applies them.
 namespace conference::platform {
 
-// Whether the bytes of name may be opened as a file in the current folder
-// on any platform: no directory or drive separator, no wildcard or other
-// byte that some file system refuses, no control byte (NUL included).
+// Whether the bytes of name may be opened as a file in the current folder,
+// as POSIX opens them: no directory or drive separator, no wildcard or
+// other byte that some file system refuses, no control byte (NUL
+// included).
 bool isAllowedFileName(std::string_view name);
+
+// Why Windows may not take name, in UTF-16 as Windows opens it, for a file
+// of the current folder: Refusal::kForbiddenCharacter for a character among
+// / \ : * ? " < > | or U+0000 to U+001F, Refusal::kDeviceName for a device
+// name; no error when it may. Characters, not bytes: in a double-byte code
+// page the second byte of one character may be that of \ or |.
+std::error_code windowsNameRefusal(std::u16string_view name);
 
 // Whether Windows takes a file of this name (in UTF-16) for a device,
 // whatever its extension: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to COM9

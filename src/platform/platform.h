@@ -29,9 +29,9 @@ class OutputFile {
   // Opens name for writing, creating it or emptying it, as a file that
   // others may read and write while it is open. A name that could leave the
   // directory or name something else is never opened: on POSIX one that
-  // isAllowedFileName() refuses, on Windows one that Windows would take for
-  // a device too. Returns why it could not be opened: a Refusal, or the
-  // system's error.
+  // isAllowedFileName() refuses by its bytes, on Windows one that
+  // windowsNameRefusal() refuses by its characters. Returns why it could not
+  // be opened: a Refusal, or the system's error.
   std::error_code open(std::string_view name);
 
   bool isOpen() const { return handle != kClosed; }

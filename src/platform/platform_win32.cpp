@@ -158,9 +158,13 @@ OutputFile::~OutputFile() {
 }
 
 std::error_code OutputFile::open(std::string_view name) {
-  if (!isAllowedFileName(name)) return Refusal::kForbiddenCharacter;
+  // The rule applies to the name as Windows opens it, after the one
+  // conversion that opens the file.
   const std::wstring wide = windowsText(name);
-  if (isReservedDeviceName(std::u16string(wide.begin(), wide.end()))) return Refusal::kDeviceName;
+  if (const std::error_code refused =
+          windowsNameRefusal(std::u16string(wide.begin(), wide.end()))) {
+    return refused;
+  }
   // Shared for reading and writing, as the C runtime opens files.
   const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -41,8 +41,9 @@ std::optional<Disagreement> checkMessageLines(const std::string& messages,
   return std::nullopt;
 }
 
-// The byte rule on every platform; the device rule wherever the name has a
-// UTF-16 form without a code page, that is, when it is UTF-8.
+// The POSIX rule on the bytes; the Windows rule on the characters wherever
+// the name has a UTF-16 form without a code page, that is, when it is
+// UTF-8.
 std::optional<Disagreement> checkNameRules(const std::string& name) {
   const bool allowed = conference::platform::isAllowedFileName(name);
   if (allowed == !model::refusal(name, false).empty()) {
@@ -50,11 +51,12 @@ std::optional<Disagreement> checkNameRules(const std::string& name) {
                         allowed ? "no" : "yes"};
   }
   std::u16string wide;
-  if (!allowed || !conference::utf8ToUtf16(name, &wide)) return std::nullopt;
-  const bool device = conference::platform::isReservedDeviceName(wide);
-  if (device != !model::refusal(name, true).empty()) {
-    return Disagreement{"letter name " + hexBytes(name) + " a Windows device",
-                        device ? "yes" : "no", device ? "no" : "yes"};
+  if (!conference::utf8ToUtf16(name, &wide)) return std::nullopt;
+  const std::error_code refused = conference::platform::windowsNameRefusal(wide);
+  const std::string expected = model::refusal(name, true);
+  const std::string actual = refused ? refused.message() : "";
+  if (actual != expected) {
+    return Disagreement{"letter name " + hexBytes(name) + " on Windows", actual, expected};
   }
   return std::nullopt;
 }
