@@ -2,7 +2,7 @@
 # package that is not installed yet, updating the package lists once.
 ci_lists_updated=no
 ensure_packages() {
-  local missing=()
+  local missing=() package
   for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
       missing+=("$package")

@@ -54,8 +54,10 @@ void writeUntilInterrupted() {
   std::ostringstream messages;
   std::ostringstream errors;
   Reporter reporter(messages, errors);
-  LetterWriter first(reporter);
-  first.write("Bob", "Tan", {"a whole letter"});
+  {
+    LetterWriter first(reporter);
+    first.write("Bob", "Tan", {"a whole letter"});
+  }
   LetterWriter interrupted(reporter, 1, interruptingKey);
   interrupted.write("Ann", "Lee", {"first part", "second part"});
 }

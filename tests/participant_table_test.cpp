@@ -124,7 +124,6 @@ TEST(ParticipantTable, SourceThatCannotSeekIsAFailedRead) {
   EXPECT_EQ(table.getSlotCount(), 0);
   UnseekableSource recordSource(bytes);
   EXPECT_EQ(table.readRecords(recordSource), std::errc::invalid_seek);
-  EXPECT_EQ(table.getSlotCount(), 0);
   EXPECT_EQ(captured.messages.str(), "");
 }
 

@@ -46,24 +46,25 @@ TEST(Reporter, WritesEachBadRecordAsOneFlushedLine) {
   EXPECT_EQ(captured.errors.str(), "");
 }
 
-// Takes nothing of the first write it is given, as a full non-blocking
-// pipe would, and all of every later one.
-class RefusesFirstWrite : public std::stringbuf {
+// Takes nothing of the write it is told to refuse, counting from 1, as a
+// full non-blocking pipe would, and all of every other one.
+class RefusesOneWrite : public std::stringbuf {
+ public:
+  explicit RefusesOneWrite(int refused) : refused(refused) {}
+
  protected:
   std::streamsize xsputn(const char* bytes, std::streamsize size) override {
-    if (!refused) {
-      refused = true;
-      return 0;
-    }
+    if (++writes == refused) return 0;
     return std::stringbuf::xsputn(bytes, size);
   }
 
  private:
-  bool refused = false;
+  const int refused;
+  int writes = 0;
 };
 
 TEST(Reporter, LosesOnlyTheLineThatFailedAndWritesLongLinesWhole) {
-  RefusesFirstWrite buffer;
+  RefusesOneWrite buffer(1);
   std::ostream errors(&buffer);
   std::ostringstream messages;
   Reporter reporter(messages, errors);
@@ -75,6 +76,21 @@ TEST(Reporter, LosesOnlyTheLineThatFailedAndWritesLongLinesWhole) {
             "Cannot write letter file: " + longName +
                 "\\x01: Windows reserves the name for a device\n"
                 "Letter file overwrites an earlier participant's letter: Ann.Lee.txt\n");
+}
+
+// A long line goes out in pieces: one that fails still leaves the line
+// ended, so that the next line is a line of its own.
+TEST(Reporter, EndsALongLineThatFailedPartWay) {
+  RefusesOneWrite buffer(2);
+  std::ostream errors(&buffer);
+  std::ostringstream messages;
+  Reporter reporter(messages, errors);
+  reporter.letterNotWritten({std::string(1500, 'n')}, Refusal::kDeviceName);
+  reporter.letterOverwrites("Ann.Lee.txt");
+  const std::string written = buffer.str();
+  EXPECT_EQ(written.find("Cannot write letter file: nnn"), 0u) << written;
+  EXPECT_EQ(written.substr(written.find('\n')),
+            "\nLetter file overwrites an earlier participant's letter: Ann.Lee.txt\n");
 }
 
 }  // namespace

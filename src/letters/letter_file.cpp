@@ -39,15 +39,17 @@ std::error_code LetterFile::write(std::string_view text) {
 
 std::error_code LetterFile::close() {
   assert(isOpen());
-  const std::error_code closing = file.close();
-  if (!failure) failure = closing;
-  if (failure) platform::removeRegularFile(name);
+  if (!failure) failure = file.close();
+  // Discarded while still open where a write failed, so that only the very
+  // file that was opened is removed.
+  if (failure) file.discard();
   return failure;
 }
 
 void LetterFile::abandon() {
+  assert(isOpen());
   if (!failure) failure = std::make_error_code(std::errc::interrupted);
-  close();
+  file.discard();
 }
 
 }  // namespace conference

@@ -31,7 +31,7 @@ class LetterFile {
 
   bool isOpen() const { return file.isOpen(); }
 
-  // Writes text, as text (the platform's line ends), with one call into the
+  // Writes text, as text (the platform's line ends), straight to the
   // system, so that each write is one of the letter's flush points. Returns
   // the error of this or of an earlier write; does nothing once one failed.
   // Requires an open letter.
@@ -43,7 +43,7 @@ class LetterFile {
   std::error_code close();
 
   // Closes and removes the letter, whatever was written. Requires an open
-  // letter.
+  // letter. Never fails.
   void abandon();
 
   // The letter's name, followed in memory by a NUL; owned by the letter.

@@ -33,8 +33,9 @@ class WrittenLetters {
 
   // Records name's file as written. Returns true when it was not recorded
   // before; false when an earlier letter was written to it. Without the
-  // memory for it, returns true and records nothing, so that only a later
-  // letter to that file goes unremarked.
+  // memory to record it, returns true and records nothing, so that only a
+  // later letter to that file goes unremarked (as this one does, in the
+  // rarest case, when even its key cannot be made).
   bool add(std::string_view name);
 
   // Forgets name's file, for a letter that add() recorded and that then

@@ -18,7 +18,7 @@ namespace conference::platform {
 // A file of the current directory open for writing, through the system's
 // own calls: no buffer between the caller and the system. Owns its
 // descriptor (on Windows its handle) from a successful open() until
-// close(), and closes it on destruction if close() was not called.
+// close() or discard(), and closes it on destruction if neither was called.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -30,24 +30,37 @@ class OutputFile {
   // others may read and write while it is open. A name that could leave the
   // directory or name something else is never opened: on POSIX one that
   // isAllowedFileName() refuses by its bytes, on Windows one that
-  // windowsNameRefusal() refuses by its characters. Returns why it could not
-  // be opened: a Refusal, or the system's error.
+  // windowsNameRefusal() refuses by its characters. Nor is a name that
+  // would wait for a reader (a FIFO). Returns why it could not be opened: a
+  // Refusal, or the system's error. name, followed in memory by a NUL, must
+  // outlive this object.
   std::error_code open(std::string_view name);
 
   bool isOpen() const { return handle != kClosed; }
 
   // Writes all of text, each LF as the platform's text line end (CR LF on
-  // Windows). A write cut short, or one that a signal interrupted, is
-  // resumed, unless the user interrupted the run. Returns the system's
-  // error. Requires an open file.
+  // Windows): on POSIX with one call when the system takes it whole, a
+  // write cut short resumed, and one that a signal interrupted made again
+  // unless the user interrupted the run; on Windows in pieces. Returns the
+  // system's error. Requires an open file.
   std::error_code write(std::string_view text);
 
   // Closes the file. Returns the system's error for the close.
   std::error_code close();
 
+  // Closes the file if it is open, ignoring errors, and removes the file
+  // that open() opened, if it is still a regular file under its name (on
+  // POSIX, when discarded while open, only if it is still that very file):
+  // a symbolic link, a directory or a device stays as it is. Never fails.
+  void discard() noexcept;
+
  private:
   static constexpr std::intptr_t kClosed = -1;
   std::intptr_t handle = kClosed;
+  std::string_view name;  // what open() opened, or empty
+#ifdef _WIN32
+  std::wstring wideName;  // the name as it was opened, for removing it
+#endif
 };
 
 // The key of the file that name opens, for telling whether two names open
@@ -56,10 +69,6 @@ class OutputFile {
 // case as Windows folds file names, made in *storage. The view refers to
 // name or to *storage.
 std::string_view fileKey(std::string_view name, std::string* storage);
-
-// Removes the file name when it is a regular file; a symbolic link, a
-// directory or a device stays as it is.
-void removeRegularFile(std::string_view name);
 
 // Makes a write to a closed pipe, or past the file-size limit, fail as a
 // write instead of ending the process. For the start of the run.
@@ -92,9 +101,9 @@ void keepStandardStreamsOpen();
 // recorded: the letter pass asks interrupted() between its calls into the
 // system, removes the letter it has open, if any, and then ends the program
 // through endByInterruption(). So no file is ever removed from inside a
-// handler, and nothing that this run did not open is removed. A call that
-// waits (an open, a write) returns early when interrupted. One guard at a
-// time; it installs and removes the handlers. When it ends with an
+// handler, and nothing that this run did not open is removed. On POSIX a
+// call that waits (an open, a write) returns early when interrupted. One
+// guard at a time; it installs and removes the handlers. When it ends with an
 // interruption recorded, it ends the program by it.
 class InterruptGuard {
  public:

@@ -21,11 +21,6 @@ volatile sig_atomic_t interruption;  // NOLINT(cppcoreguidelines-avoid-non-const
 
 constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
 
-void removeIfRegular(const char* path) {
-  struct stat status {};
-  if (lstat(path, &status) == 0 && S_ISREG(status.st_mode)) unlink(path);
-}
-
 void onInterruption(int signal) {
   if (interruption == 0) interruption = signal;
 }
@@ -43,12 +38,17 @@ OutputFile::~OutputFile() {
   if (isOpen()) ::close(static_cast<int>(handle));
 }
 
-std::error_code OutputFile::open(std::string_view name) {
-  if (!isAllowedFileName(name)) return Refusal::kForbiddenCharacter;
+std::error_code OutputFile::open(std::string_view fileName) {
+  if (!isAllowedFileName(fileName)) return Refusal::kForbiddenCharacter;
+  // O_NONBLOCK: a FIFO without a reader fails at once instead of holding up
+  // the run; it changes nothing for a regular file. O_NOCTTY: a terminal
+  // named like a letter never becomes the program's.
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   for (;;) {
-    const int descriptor = ::open(name.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int descriptor = ::open(fileName.data(), kFlags, 0666);
     if (descriptor >= 0) {
       handle = descriptor;
+      name = fileName;
       return {};
     }
     if (!resumeAfter(errno)) return lastError();
@@ -76,9 +76,20 @@ std::error_code OutputFile::close() {
   return ::close(descriptor) == 0 ? std::error_code() : lastError();
 }
 
-std::string_view fileKey(std::string_view name, std::string*) { return name; }
+void OutputFile::discard() noexcept {
+  if (name.empty()) return;
+  // While it is open, the file is known by its identity, so that a file
+  // put under its name since is never the one removed.
+  struct stat opened {};
+  const bool known = isOpen() && fstat(static_cast<int>(handle), &opened) == 0;
+  if (isOpen()) close();
+  struct stat now {};
+  if (lstat(name.data(), &now) != 0 || !S_ISREG(now.st_mode)) return;
+  if (known && (now.st_dev != opened.st_dev || now.st_ino != opened.st_ino)) return;
+  unlink(name.data());
+}
 
-void removeRegularFile(std::string_view name) { removeIfRegular(name.data()); }
+std::string_view fileKey(std::string_view name, std::string*) { return name; }
 
 void keepWritesFromSignalling() {
   signal(SIGPIPE, SIG_IGN);
@@ -94,12 +105,10 @@ ConsoleRedirection::~ConsoleRedirection() = default;
 void keepStandardStreamsOpen() {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
     if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
-    // Read-only, so that a write to a closed standard stream still fails.
-    const int opened = open("/dev/null", O_RDONLY);
-    if (opened >= 0 && opened != descriptor) {
-      dup2(opened, descriptor);
-      close(opened);
-    }
+    // The lowest free descriptor is this one. Read-only, so that a write to
+    // a closed standard stream still fails; the root folder where there is
+    // no /dev/null, as in some sandboxes.
+    if (open("/dev/null", O_RDONLY) < 0) open("/", O_RDONLY | O_DIRECTORY);
   }
 }
 

@@ -2,8 +2,11 @@
 
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "platform/file_names.h"
 #include "platform/platform.h"
@@ -70,17 +73,26 @@ class WindowsCategory final : public std::error_category {
     }
   }
 
+  // The system's text in UTF-8, so that a console line holding it and a
+  // UTF-8 name shows both as their characters.
   std::string message(int code) const override {
-    char* text = nullptr;
-    const DWORD size = FormatMessageA(
+    wchar_t* text = nullptr;
+    const DWORD size = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = size > 0 ? std::string(text, size) : "error " + std::to_string(code);
-    LocalFree(text);
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const std::unique_ptr<wchar_t, decltype(&LocalFree)> owned(text, &LocalFree);
+    std::wstring_view wide(text, size);
     // One line: the system's text ends with a line end.
-    while (!message.empty() &&
-           (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
-      message.pop_back();
+    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ')) {
+      wide.remove_suffix(1);
+    }
+    if (wide.empty()) return "error " + std::to_string(code);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                          nullptr, 0, nullptr, nullptr);
+    std::string message(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) {
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), message.data(),
+                          bytes, nullptr, nullptr);
     }
     return message;
   }
@@ -98,6 +110,14 @@ std::error_code lastError() {
 class ConsoleBuffer : public std::streambuf {
  public:
   explicit ConsoleBuffer(HANDLE console) : console(console) {}
+  ConsoleBuffer(const ConsoleBuffer&) = delete;
+  ConsoleBuffer& operator=(const ConsoleBuffer&) = delete;
+  ~ConsoleBuffer() override {
+    try {
+      writeLine();
+    } catch (const std::bad_alloc&) {
+    }
+  }
 
  protected:
   int_type overflow(int_type c) override {
@@ -106,7 +126,9 @@ class ConsoleBuffer : public std::streambuf {
     if (c == '\n' && !writeLine()) return traits_type::eof();
     return c;
   }
-  int sync() override { return writeLine() ? 0 : -1; }
+  // A line goes out at its end, however it was flushed in pieces, so that
+  // it is decoded whole; what is left goes out when the buffer goes.
+  int sync() override { return 0; }
 
  private:
   bool writeLine() {
@@ -157,10 +179,10 @@ OutputFile::~OutputFile() {
   if (isOpen()) CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
-std::error_code OutputFile::open(std::string_view name) {
+std::error_code OutputFile::open(std::string_view fileName) {
   // The rule applies to the name as Windows opens it, after the one
   // conversion that opens the file.
-  const std::wstring wide = windowsText(name);
+  std::wstring wide = windowsText(fileName);
   if (const std::error_code refused =
           windowsNameRefusal(std::u16string(wide.begin(), wide.end()))) {
     return refused;
@@ -170,6 +192,9 @@ std::error_code OutputFile::open(std::string_view name) {
                                   nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return lastError();
   handle = reinterpret_cast<std::intptr_t>(file);
+  name = fileName;
+  // Kept, so that removing the file needs no memory.
+  wideName = std::move(wide);
   return {};
 }
 
@@ -217,15 +242,16 @@ std::string_view fileKey(std::string_view name, std::string* storage) {
   return *storage;
 }
 
-void removeRegularFile(std::string_view name) {
-  const std::wstring wide = windowsText(name);
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
+void OutputFile::discard() noexcept {
+  if (name.empty()) return;
+  if (isOpen()) close();
+  const DWORD attributes = GetFileAttributesW(wideName.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
   if ((attributes &
        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
     return;
   }
-  DeleteFileW(wide.c_str());
+  DeleteFileW(wideName.c_str());
 }
 
 // Windows has no such signals: a failed write is already just a failed write.

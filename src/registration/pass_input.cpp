@@ -28,7 +28,8 @@ PassInput::PassInput(std::streambuf& source, std::size_t blockSize) {
   // pass rather than the program.
   char mark[kMarkSize] = {};
   LimitedSource head(source, failure ? 0 : size);
-  const bool whole = size >= kMarkSize && head.read(mark, kMarkSize) == kMarkSize;
+  const std::size_t got = size >= kMarkSize ? head.read(mark, kMarkSize) : 0;
+  const bool whole = got == kMarkSize;
   if (head.failed()) failure = head.error();
   const bool little = whole && mark[0] == '\xFF' && mark[1] == '\xFE';
   const bool big = whole && mark[0] == '\xFE' && mark[1] == '\xFF';
@@ -39,7 +40,9 @@ PassInput::PassInput(std::streambuf& source, std::size_t blockSize) {
     reader = std::make_unique<TokenReader>(*decoded, blockSize);
     return;
   }
-  if (!failure && whole && !seekTo(source, 0)) {
+  // Back to the start after any byte of a mark that was none, even one
+  // that a file shrunk since cut short.
+  if (!failure && got > 0 && !seekTo(source, 0)) {
     failure = std::make_error_code(std::errc::invalid_seek);
   }
   reader = std::make_unique<TokenReader>(source, blockSize, failure ? 0 : size);

@@ -80,6 +80,7 @@ void Reporter::beginLine(std::ostream& stream) {
   lineStream = &stream;
   lineSize = 0;
   lineFailed = false;
+  lineStarted = false;
   // A stream that failed stays failed until cleared: each line is tried on
   // its own.
   stream.clear();
@@ -87,7 +88,10 @@ void Reporter::beginLine(std::ostream& stream) {
 
 void Reporter::append(std::string_view text) {
   while (!text.empty()) {
-    if (lineSize == kLineCapacity) writeOut();
+    if (lineSize == kLineCapacity) {
+      writeOut();
+      lineStarted = lineStarted || !lineFailed;
+    }
     const std::size_t size = std::min(text.size(), kLineCapacity - lineSize);
     std::memcpy(line + lineSize, text.data(), size);
     lineSize += size;
@@ -98,6 +102,22 @@ void Reporter::append(std::string_view text) {
 bool Reporter::endLine() {
   append("\n");
   writeOut();
+  if (!lineFailed) {
+    try {
+      lineStream->flush();
+    } catch (const std::ios_base::failure&) {
+    }
+    lineFailed = !lineStream->good();
+  }
+  if (lineFailed && lineStarted) {
+    // Part of a long line went out: it still gets its end, so that the next
+    // line starts a line of its own.
+    lineStream->clear();
+    try {
+      lineStream->write("\n", 1).flush();
+    } catch (const std::ios_base::failure&) {
+    }
+  }
   return !lineFailed;
 }
 
@@ -107,7 +127,6 @@ void Reporter::writeOut() {
   if (!lineFailed) {
     try {
       lineStream->write(line, static_cast<std::streamsize>(lineSize));
-      lineStream->flush();
     } catch (const std::ios_base::failure&) {
     }
     lineFailed = !lineStream->good();

@@ -12,10 +12,11 @@ namespace conference {
 
 // Every line that the program writes for a person to read: bad records on
 // the messages stream (standard output), failures on the errors stream
-// (standard error). Both streams must outlive the reporter. Each line goes
-// out in one write, tried on its own: a line that cannot be written is lost,
-// and the next one is tried again. Writing a line never throws and
-// allocates nothing.
+// (standard error). Both streams must outlive the reporter. Each line of up
+// to 512 bytes goes out in one write, a longer one in pieces, and each is
+// tried on its own: a line that cannot be written is lost, and the next one
+// is tried again. Writing a line never throws, and allocates nothing but
+// the text of a failure's reason.
 class Reporter {
  public:
   Reporter(std::ostream& messages, std::ostream& errors);
@@ -67,6 +68,7 @@ class Reporter {
   std::size_t lineSize = 0;
   std::ostream* lineStream = nullptr;
   bool lineFailed = false;
+  bool lineStarted = false;  // a piece of a long line went out
 };
 
 }  // namespace conference

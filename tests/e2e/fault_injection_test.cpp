@@ -30,13 +30,13 @@ class FaultInjection : public testing::Test {
     if (program.targetsWindows()) GTEST_SKIP() << "Wine passes on no injected fault";
   }
 
-  // strace with options, to run the program under; skips the test when
-  // there is no strace.
-  std::vector<std::string> strace(std::vector<std::string> options) {
-    std::vector<std::string> words{"strace", "-f", "-o", "/dev/null"};
-    words.insert(words.end(), options.begin(), options.end());
-    words.emplace_back("--");
-    return words;
+  // Has setup run the program under strace with options. LeakSanitizer
+  // will not run under a tracer.
+  static void underStrace(ChildSetup* setup, std::vector<std::string> options) {
+    setup->wrapper = {"strace", "-f", "-o", "/dev/null"};
+    setup->wrapper.insert(setup->wrapper.end(), options.begin(), options.end());
+    setup->wrapper.emplace_back("--");
+    if (kSanitized) setup->environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
   }
 
   bool haveStrace() {
@@ -80,7 +80,7 @@ TEST_F(FaultInjection, InterruptionWhileALetterCannotBeOpenedRemovesNothing) {
     setup.user = kNobody;
     setup.group = kNobody;
   }
-  setup.wrapper = strace({"-P", "Ann.Lee.txt", "-e", "inject=openat:signal=SIGINT:when=1"});
+  underStrace(&setup, {"-P", "Ann.Lee.txt", "-e", "inject=openat:signal=SIGINT:when=1"});
   const RunResult result = run(setup);
   EXPECT_EQ(result.signal, SIGINT);
   EXPECT_EQ(listTree(scratch.run()),
@@ -100,8 +100,8 @@ TEST_F(FaultInjection, InterruptionWhileARefusedNameIsReportedRemovesNothing) {
     writeFile(scratch.run() / "participants.txt", bytes);
     writeFile(scratch.box() / "Victim.x.txt", "kept");
     ChildSetup setup;
-    setup.wrapper = strace({"-P", (scratch.capture() / "stderr").string(), "-e",
-                            std::string("inject=write:signal=SIGTERM:") + when});
+    underStrace(&setup, {"-P", (scratch.capture() / "stderr").string(), "-e",
+                         std::string("inject=write:signal=SIGTERM:") + when});
     const RunResult result = run(setup);
     EXPECT_EQ(result.signal, SIGTERM);
     EXPECT_EQ(listTree(scratch.run()),
@@ -116,9 +116,9 @@ TEST_F(FaultInjection, InterruptionWhileAFailedLetterIsClosedLeavesNoHalfLetter)
   REQUIRE_STRACE();
   writeFile(scratch.run() / "participants.txt", kAnnLee);
   ChildSetup setup;
-  setup.wrapper =
-      strace({"-P", "Ann.Lee.txt", "-P", (scratch.run() / "Ann.Lee.txt").string(), "-e",
-              "inject=write:error=ENOSPC:when=2+", "-e", "inject=close:signal=SIGINT:when=1"});
+  underStrace(&setup,
+              {"-P", "Ann.Lee.txt", "-P", (scratch.run() / "Ann.Lee.txt").string(), "-e",
+               "inject=write:error=ENOSPC:when=2+", "-e", "inject=close:signal=SIGINT:when=1"});
   const RunResult result = run(setup);
   EXPECT_EQ(result.signal, SIGINT);
   EXPECT_EQ(listTree(scratch.run()),
@@ -133,8 +133,8 @@ TEST_F(FaultInjection, EveryFailedReadOfTheRegistrationIsSaidAndWritesNothing) {
   writeFile(scratch.run() / "participants.txt", bytes);
   const fs::path trace = scratch.capture() / "reads";
   ChildSetup counting;
-  counting.wrapper = {"strace",     "-o", trace.string(),     "-e",
-                      "trace=read", "-P", "participants.txt", "--"};
+  underStrace(&counting, {"-e", "trace=read", "-P", "participants.txt"});
+  counting.wrapper[3] = trace.string();  // the trace instead of /dev/null
   ASSERT_EQ(run(counting).exitStatus, 0);
   int reads = 0;
   for (std::size_t at = 0; (at = readFile(trace).find("read(", at)) != std::string::npos; ++at) {
@@ -145,8 +145,8 @@ TEST_F(FaultInjection, EveryFailedReadOfTheRegistrationIsSaidAndWritesNothing) {
   for (int when = 1; when <= reads; ++when) {
     SCOPED_TRACE("read " + std::to_string(when) + " of " + std::to_string(reads));
     ChildSetup setup;
-    setup.wrapper = strace(
-        {"-P", "participants.txt", "-e", "inject=read:error=EIO:when=" + std::to_string(when)});
+    underStrace(&setup, {"-P", "participants.txt", "-e",
+                         "inject=read:error=EIO:when=" + std::to_string(when)});
     const RunResult result = run(setup);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "Cannot open participants.txt: Input/output error\n");
@@ -160,16 +160,16 @@ TEST_F(FaultInjection, FailedLineLosesThatLineOnly) {
   REQUIRE_STRACE();
   writeFile(scratch.run() / "participants.txt", "x\ny\nz\nA a/b c Dr A c/d e Dr\n");
   ChildSetup onErrors;
-  onErrors.wrapper = strace(
-      {"-P", (scratch.capture() / "stderr").string(), "-e", "inject=write:error=EAGAIN:when=1"});
+  underStrace(&onErrors, {"-P", (scratch.capture() / "stderr").string(), "-e",
+                          "inject=write:error=EAGAIN:when=1"});
   const RunResult errorsLost = run(onErrors);
   EXPECT_EQ(errorsLost.out, "Error line #: 1\nError line #: 2\nError line #: 3\n");
   EXPECT_EQ(errorsLost.err.find("a/b"), std::string::npos) << errorsLost.err;
   EXPECT_EQ(errorsLost.err.rfind("Cannot write letter file: c/d.e.txt", 0), 0u) << errorsLost.err;
 
   ChildSetup onMessages;
-  onMessages.wrapper = strace(
-      {"-P", (scratch.capture() / "stdout").string(), "-e", "inject=write:error=EAGAIN:when=1"});
+  underStrace(&onMessages, {"-P", (scratch.capture() / "stdout").string(), "-e",
+                            "inject=write:error=EAGAIN:when=1"});
   const RunResult messagesLost = run(onMessages);
   EXPECT_EQ(messagesLost.out, "Error line #: 2\nError line #: 3\n");
   EXPECT_EQ(

@@ -1,5 +1,6 @@
 // Runs the built program in a scratch folder on small registrations and
 // checks everything it leaves: console output, exit status, every file.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ enum class Only { kNone, kLinux, kWindows };
 
 // Something in the folder before the run; it must still be there after.
 struct Prepared {
-  enum Kind { kDirectory, kFile, kSymlink, kReadOnlyFile, kUnreadableFile } kind;
+  enum Kind { kDirectory, kFile, kSymlink, kReadOnlyFile, kUnreadableFile, kFifo } kind;
   std::string path;
   std::string bytes;  // a file's bytes, a link's target
 };
@@ -84,6 +85,9 @@ TEST_P(ProgramRun, LeavesExpectedLettersAndMessages) {
     if (p.kind == Prepared::kDirectory) {
       fs::create_directories(path);
       expected[p.path] = "<dir>";
+    } else if (p.kind == Prepared::kFifo) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+      expected[p.path] = "<other>";
     } else if (p.kind == Prepared::kFile || p.kind == Prepared::kReadOnlyFile ||
                p.kind == Prepared::kUnreadableFile) {
       writeFile(path, p.bytes);
@@ -310,6 +314,13 @@ INSTANTIATE_TEST_SUITE_P(
                 Only::kLinux,
                 /*errOnWindows=*/std::nullopt,
                 /*asOrdinaryUser=*/true},
+        RunCase{"FifoNamedLikeALetterHoldsNothingUp",
+                "A Ann Lee Dr A Bob Tan S 7\n",
+                {{"Bob.Tan.txt", kBobTan}},
+                /*out=*/"",
+                /*err=*/"Cannot write letter file: Ann.Lee.txt: No such device or address\n",
+                /*prepared=*/{{Prepared::kFifo, "Ann.Lee.txt", ""}},
+                Only::kLinux},
         RunCase{"NameTooLongForTheFileSystem",
                 "A " + std::string(300, 'n') + " Lee Dr A Ann Lee Dr\n",
                 {{"Ann.Lee.txt", kAnnLee}},

@@ -53,7 +53,19 @@ RunResult ProgramUnderTest::runIn(const fs::path& folder, const fs::path& captur
                                   const ChildSetup& setup, const fs::path& outPath) const {
   std::vector<std::string> argv;
   if (!emulator.empty()) argv.push_back(emulator);
-  argv.push_back(program);
+  if (setup.user >= 0) {
+    // Another user may not reach the build folder (under /root, say): a
+    // copy in the capture folder, which anyone may read, runs instead.
+    const fs::path copy = captureDir / fs::path(program).filename();
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(captureDir,
+                    fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    argv.push_back(copy.string());
+  } else {
+    argv.push_back(program);
+  }
   const fs::path capturedOut = captureDir / "stdout";
   const fs::path errPath = captureDir / "stderr";
   const ChildUsage usage =

@@ -49,7 +49,8 @@ class ProgramUnderTest {
 
   // Runs the program with no arguments and no input in folder, capturing its
   // standard output and standard error in files under captureDir, or as
-  // setup says (its output file is then setup's own outPath).
+  // setup says (its output file is then setup's own outPath). For another
+  // user, runs a copy of the program in captureDir.
   RunResult runIn(const std::filesystem::path& folder, const std::filesystem::path& captureDir,
                   const ChildSetup& setup = {}, const std::filesystem::path& outPath = {}) const;
 

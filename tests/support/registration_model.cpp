@@ -76,25 +76,25 @@ std::string lowerAscii(std::string text) {
 }  // namespace
 
 std::string refusal(const std::string& name, bool windows) {
-  const std::string character = "the name holds a character that file names cannot hold";
+  constexpr const char* kCharacter = "the name holds a character that file names cannot hold";
   for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 0x20) return character;
+    if (static_cast<unsigned char>(c) < 0x20) return kCharacter;
     for (const char bad : std::string("/\\:*?\"<>|")) {
-      if (c == bad) return character;
+      if (c == bad) return kCharacter;
     }
   }
   if (!windows) return "";
-  const std::string device = "Windows reserves the name for a device";
+  constexpr const char* kDevice = "Windows reserves the name for a device";
   const std::string stem = lowerAscii(name.substr(0, name.find('.')));
   for (const char* reserved : {"con", "prn", "aux", "nul", "conin$", "conout$"}) {
-    if (stem == reserved) return device;
+    if (stem == reserved) return kDevice;
   }
   const std::string port = stem.substr(0, 3);
   if (port != "com" && port != "lpt") return "";
   const std::string number = stem.substr(3);
   for (const char* n :
        {"1", "2", "3", "4", "5", "6", "7", "8", "9", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3"}) {
-    if (number == n) return device;
+    if (number == n) return kDevice;
   }
   return "";
 }

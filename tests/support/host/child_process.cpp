@@ -74,6 +74,15 @@ ChildUsage runChild(std::vector<std::string> argv, const std::filesystem::path& 
       _exit(127);
     }
     for (std::string& entry : environment) putenv(entry.data());
+    // The program's own handling of interruptions, whatever the test
+    // runner inherited (nohup, a background job ignores some).
+    sigset_t interruptions;
+    sigemptyset(&interruptions);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      ::signal(signal, SIG_DFL);
+      sigaddset(&interruptions, signal);
+    }
+    sigprocmask(SIG_UNBLOCK, &interruptions, nullptr);
     execvp(words[0], words.data());
     _exit(127);
   }

@@ -15,6 +15,8 @@ std::map<std::string, std::string> listTree(const fs::path& folder) {
       entries[relative] = "<link>";
     } else if (entry.is_directory()) {
       entries[relative] = "<dir>";
+    } else if (!entry.is_regular_file()) {
+      entries[relative] = "<other>";  // read, a FIFO would wait for a writer
     } else {
       entries[relative] = readFile(entry.path());
     }

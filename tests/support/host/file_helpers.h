@@ -13,7 +13,7 @@ namespace e2e {
 
 // Every entry below folder, by path relative to it ('/'-separated), without
 // following symbolic links: the bytes of each regular file, "<dir>" for a
-// directory, "<link>" for a symbolic link.
+// directory, "<link>" for a symbolic link, "<other>" for anything else.
 std::map<std::string, std::string> listTree(const std::filesystem::path& folder);
 
 // The names in folder itself, sorted.
