@@ -38,11 +38,12 @@ class LetterWriter {
   }
 
   // Writes the letter of firstName and lastName, the file
-  // firstName.lastName.txt, as the parts in order, each with one call into
-  // the system and straight from the parts' own storage. A letter that cannot be written whole is
-  // reported and left absent; one whose file an earlier letter of this writer was written to in
-  // whole is reported before it is written. Throws std::bad_alloc only before its file is written
-  // to.
+  // firstName.lastName.txt, as the parts in order, each straight from the
+  // parts' own storage to the system as one of the letter's flush points
+  // (one write on POSIX). A letter that cannot be written whole is reported
+  // and left absent; one whose file an earlier letter of this writer was
+  // written to in whole is reported before it is written. Throws
+  // std::bad_alloc only before its file is opened.
   void write(std::string_view firstName, std::string_view lastName,
              std::initializer_list<std::string_view> parts);
 
