@@ -8,13 +8,20 @@
 
 namespace conference {
 
+namespace {
+
+std::uint64_t hashOf(std::string_view key) {
+  return static_cast<std::uint64_t>(std::hash<std::string_view>()(key));
+}
+
+// The part of a key's hash that its slot keeps.
+std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash ^ (hash >> 32)); }
+
+}  // namespace
+
 WrittenLetters::WrittenLetters(KeyFunction keyOf) : keyOf(keyOf) {}
 
 WrittenLetters::~WrittenLetters() = default;
-
-std::uint64_t WrittenLetters::hashOf(std::string_view key) {
-  return static_cast<std::uint64_t>(std::hash<std::string_view>()(key));
-}
 
 std::string_view WrittenLetters::keyAt(std::uint32_t offset) const {
   std::uint32_t size = 0;
@@ -32,7 +39,7 @@ void WrittenLetters::makeRoom(std::size_t size) {
 }
 
 WrittenLetters::Slot& WrittenLetters::find(std::string_view wanted, std::uint64_t hash) {
-  const auto tag = static_cast<std::uint32_t>(hash ^ (hash >> 32));
+  const std::uint32_t tag = tagOf(hash);
   const std::size_t mask = slots.size() - 1;
   for (auto i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
     Slot& slot = slots[i];
@@ -50,7 +57,8 @@ void WrittenLetters::resize(std::size_t count) {
   used = 0;
   for (const Slot& slot : larger) {
     if (slot.offset == kEmpty || slot.offset == kRemoved) continue;
-    find(keyAt(slot.offset), hashOf(keyAt(slot.offset))) = slot;
+    const std::string_view key = keyAt(slot.offset);
+    find(key, hashOf(key)) = slot;
     ++used;
   }
 }
@@ -82,8 +90,7 @@ bool WrittenLetters::add(std::string_view name) {
     std::memcpy(keys.get() + offset, &size, sizeof size);
     if (size > 0) std::memcpy(keys.get() + offset + sizeof size, key.data(), size);
     keysSize += sizeof size + size;
-    *slot =
-        Slot{static_cast<std::uint32_t>(hash ^ (hash >> 32)), static_cast<std::uint32_t>(offset)};
+    *slot = Slot{tagOf(hash), static_cast<std::uint32_t>(offset)};
     ++used;
   } catch (const std::bad_alloc&) {
   }

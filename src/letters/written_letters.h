@@ -53,7 +53,6 @@ class WrittenLetters {
   static constexpr std::uint32_t kRemoved = kEmpty - 1;
   static constexpr std::size_t kFirstSlots = 64;
 
-  static std::uint64_t hashOf(std::string_view key);
   // The key stored at offset in keys.
   std::string_view keyAt(std::uint32_t offset) const;
   // The slot that holds key, or the empty slot where it would go.

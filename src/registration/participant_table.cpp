@@ -25,6 +25,11 @@ namespace {
 constexpr const char* kRegistrationFile = "participants.txt";
 constexpr std::int32_t kMaxSlots = std::numeric_limits<std::int32_t>::max();
 
+// Whether the letter pass writes a letter for what a slot holds.
+bool getsLetter(const Participant* participant) {
+  return participant != nullptr && !participant->getSkipLetter();
+}
+
 // Opens the registration file for one pass. Binary mode, so that no runtime
 // ends the reading at a byte it takes for an end of file; CR is white space
 // to the reader anyway. Only a regular file is opened: a directory opens on
@@ -160,13 +165,12 @@ void ParticipantTable::writeLetters() {
   if (participants == nullptr) return;
   std::size_t letters = 0;
   for (std::int32_t slot = 0; slot < slotCount; ++slot) {
-    const Participant* const participant = participants[static_cast<std::size_t>(slot)].get();
-    if (participant != nullptr && !participant->getSkipLetter()) ++letters;
+    if (getsLetter(participants[static_cast<std::size_t>(slot)].get())) ++letters;
   }
   LetterWriter writer(reporter, letters);
   for (std::int32_t slot = 0; slot < slotCount; ++slot) {
     Participant* const participant = participants[static_cast<std::size_t>(slot)].get();
-    if (participant == nullptr || participant->getSkipLetter()) continue;
+    if (!getsLetter(participant)) continue;
     try {
       const Participant::LetterWriterScope scope(*participant, writer);
       participant->writeLetter();
