@@ -3,7 +3,6 @@
 // fail one at a time, and with its standard streams closed. Native builds
 // only: Wine passes on none of these.
 #include <sys/stat.h>
-#include <unistd.h>
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -21,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace e2e {
 namespace {
-
-constexpr long kNobody = 65534;
 
 class FaultInjection : public testing::Test {
  protected:
@@ -73,13 +70,7 @@ TEST_F(FaultInjection, InterruptionWhileALetterCannotBeOpenedRemovesNothing) {
   writeFile(scratch.run() / "Ann.Lee.txt", "someone's data");
   fs::permissions(scratch.run() / "Ann.Lee.txt", fs::perms::owner_read | fs::perms::group_read);
   ChildSetup setup;
-  if (geteuid() == 0) {
-    // Root may write anything: run as an ordinary user, who owns the folder.
-    ASSERT_EQ(chown(scratch.run().c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(chown((scratch.run() / "Ann.Lee.txt").c_str(), kNobody, kNobody), 0);
-    setup.user = kNobody;
-    setup.group = kNobody;
-  }
+  runAsOrdinaryUser(scratch.run(), &setup);
   underStrace(&setup, {"-P", "Ann.Lee.txt", "-e", "inject=openat:signal=SIGINT:when=1"});
   const RunResult result = run(setup);
   EXPECT_EQ(result.signal, SIGINT);

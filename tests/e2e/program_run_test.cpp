@@ -1,7 +1,6 @@
 // Runs the built program in a scratch folder on small registrations and
 // checks everything it leaves: console output, exit status, every file.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -61,8 +60,6 @@ struct RunCase {
   bool asOrdinaryUser = false;
 };
 
-constexpr long kNobody = 65534;
-
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class ProgramRun : public testing::TestWithParam<RunCase> {};
@@ -109,16 +106,7 @@ TEST_P(ProgramRun, LeavesExpectedLettersAndMessages) {
   }
 
   ChildSetup setup;
-  if (c.asOrdinaryUser && geteuid() == 0) {
-    // Root may read and write any file: the folder and all in it go to an
-    // ordinary user, who runs the program.
-    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.run())) {
-      ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
-    }
-    ASSERT_EQ(chown(scratch.run().c_str(), kNobody, kNobody), 0);
-    setup.user = kNobody;
-    setup.group = kNobody;
-  }
+  if (c.asOrdinaryUser) runAsOrdinaryUser(scratch.run(), &setup);
 
   const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup);
 

@@ -1,5 +1,7 @@
 #include "program_under_test.h"
 
+#include <unistd.h>
+
 #include <iostream>
 #include <stdexcept>
 #include <vector>
@@ -77,6 +79,21 @@ RunResult ProgramUnderTest::runIn(const fs::path& folder, const fs::path& captur
   if (outPath.empty()) result.out = readFile(capturedOut);
   result.err = readFile(errPath);
   return result;
+}
+
+void runAsOrdinaryUser(const fs::path& folder, ChildSetup* setup) {
+  constexpr long kNobody = 65534;
+  if (geteuid() != 0) return;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) {
+      throw std::runtime_error("cannot hand " + entry.path().string() + " to nobody");
+    }
+  }
+  if (chown(folder.c_str(), kNobody, kNobody) != 0) {
+    throw std::runtime_error("cannot hand " + folder.string() + " to nobody");
+  }
+  setup->user = kNobody;
+  setup->group = kNobody;
 }
 
 ScratchFolder::ScratchFolder()

@@ -63,6 +63,12 @@ class ProgramUnderTest {
   bool windows = false;
 };
 
+// Has setup run the program as an ordinary user who owns folder and all in
+// it: where the tests run as root, who may read and write any file, hands
+// them to nobody; elsewhere the caller is such a user already. Throws when
+// they cannot be handed over.
+void runAsOrdinaryUser(const std::filesystem::path& folder, ChildSetup* setup);
+
 // A fresh folder under the system's temporary folder, removed with all it
 // holds on destruction. Holds box/run, the folder the program runs in, and
 // capture/, for its console output, so that any file the program makes
