@@ -163,13 +163,21 @@ std::error_code ParticipantTable::readRecords(std::streambuf& source) {
 
 void ParticipantTable::writeLetters() {
   if (participants == nullptr) return;
+  const auto held = [this](std::int32_t slot) {
+    return participants[static_cast<std::size_t>(slot)].get();
+  };
+  // Counting the letters reads every participant again: it starts at the
+  // first letter, so that a table of marked participants is read once.
+  std::int32_t first = 0;
+  while (first < slotCount && !getsLetter(held(first))) ++first;
+  if (first == slotCount) return;
   std::size_t letters = 0;
-  for (std::int32_t slot = 0; slot < slotCount; ++slot) {
-    if (getsLetter(participants[static_cast<std::size_t>(slot)].get())) ++letters;
+  for (std::int32_t slot = first; slot < slotCount; ++slot) {
+    if (getsLetter(held(slot))) ++letters;
   }
   LetterWriter writer(reporter, letters);
-  for (std::int32_t slot = 0; slot < slotCount; ++slot) {
-    Participant* const participant = participants[static_cast<std::size_t>(slot)].get();
+  for (std::int32_t slot = first; slot < slotCount; ++slot) {
+    Participant* const participant = held(slot);
     if (!getsLetter(participant)) continue;
     try {
       const Participant::LetterWriterScope scope(*participant, writer);
