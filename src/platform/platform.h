@@ -2,7 +2,9 @@
 #define CONFERENCE_LETTERS_PLATFORM_PLATFORM_H_
 
 #include <cstdint>
+#include <ios>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -48,10 +50,11 @@ class OutputFile {
   // Closes the file. Returns the system's error for the close.
   std::error_code close();
 
-  // Closes the file if it is open, ignoring errors, and removes the file
-  // that open() opened, if it is still a regular file under its name (on
-  // POSIX, when discarded while open, only if it is still that very file):
-  // a symbolic link, a directory or a device stays as it is. Never fails.
+  // Closes the open file, ignoring errors, and removes it if it is still a
+  // regular file under its name (on POSIX only if it is still that very
+  // file): a symbolic link, a directory, a device or a file that another
+  // program put under the name since stays as it is. Never fails. Requires
+  // an open file: once closed, the file under the name may be anyone's.
   void discard() noexcept;
 
  private:
@@ -61,6 +64,40 @@ class OutputFile {
 #ifdef _WIN32
   std::wstring wideName;  // the name as it was opened, for removing it
 #endif
+};
+
+// A file of the current directory open for reading, through the system's
+// own calls, as a stream buffer with no buffer of its own: each read goes
+// to the system. A read or seek that the system fails throws
+// std::system_error with the system's error, as file buffers do. Owns its
+// descriptor (on Windows its handle) from a successful open() until it is
+// destroyed.
+class InputFile : public std::streambuf {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() override;
+
+  // Opens name for reading, without waiting for a writer (a FIFO opens at
+  // once) and not for programs it starts, then judges what it opened:
+  // std::errc::is_a_directory for a directory, Refusal::kNotRegularFile for
+  // anything else but a regular file, which it closes again. Returns why the
+  // file cannot be read, or no error. name must be followed in memory by a
+  // NUL. Requires a closed file.
+  std::error_code open(std::string_view name);
+
+ protected:
+  std::streamsize xsgetn(char* out, std::streamsize size) override;
+  int_type underflow() override;
+  pos_type seekoff(off_type offset, std::ios_base::seekdir way,
+                   std::ios_base::openmode which) override;
+  pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
+
+ private:
+  static constexpr std::intptr_t kClosed = -1;
+  std::intptr_t handle = kClosed;
+  char peeked = 0;  // the byte that underflow() read
 };
 
 // The key of the file that name opens, for telling whether two names open

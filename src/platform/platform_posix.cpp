@@ -77,16 +77,92 @@ std::error_code OutputFile::close() {
 }
 
 void OutputFile::discard() noexcept {
-  if (name.empty()) return;
-  // While it is open, the file is known by its identity, so that a file
-  // put under its name since is never the one removed.
+  // Known by its identity while it is open, so that a file put under its
+  // name since is never the one removed.
   struct stat opened {};
-  const bool known = isOpen() && fstat(static_cast<int>(handle), &opened) == 0;
-  if (isOpen()) close();
+  const bool known = fstat(static_cast<int>(handle), &opened) == 0;
+  close();
   struct stat now {};
-  if (lstat(name.data(), &now) != 0 || !S_ISREG(now.st_mode)) return;
-  if (known && (now.st_dev != opened.st_dev || now.st_ino != opened.st_ino)) return;
+  if (!known || lstat(name.data(), &now) != 0 || !S_ISREG(now.st_mode)) return;
+  if (now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) return;
   unlink(name.data());
+}
+
+InputFile::~InputFile() {
+  if (handle != kClosed) ::close(static_cast<int>(handle));
+}
+
+std::error_code InputFile::open(std::string_view fileName) {
+  // O_NONBLOCK: a FIFO put in the file's place opens at once, to be
+  // refused below, instead of holding up the run; reads of a regular file
+  // never wait anyway.
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int descriptor = -1;
+  do {
+    descriptor = ::open(fileName.data(), kFlags);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return lastError();
+  // Judged as opened, so that nothing can change between the check and the
+  // reads.
+  struct stat status {};
+  std::error_code refused;
+  if (fstat(descriptor, &status) != 0) {
+    refused = lastError();
+  } else if (S_ISDIR(status.st_mode)) {
+    refused = std::make_error_code(std::errc::is_a_directory);
+  } else if (!S_ISREG(status.st_mode)) {
+    refused = Refusal::kNotRegularFile;
+  }
+  if (refused) {
+    ::close(descriptor);
+    return refused;
+  }
+  handle = descriptor;
+  return {};
+}
+
+std::streamsize InputFile::xsgetn(char* out, std::streamsize size) {
+  std::streamsize got = 0;
+  if (size > 0 && gptr() != egptr()) {
+    *out = *gptr();
+    gbump(1);
+    got = 1;
+  }
+  while (got < size) {
+    const ssize_t read =
+        ::read(static_cast<int>(handle), out + got, static_cast<std::size_t>(size - got));
+    if (read == 0) break;
+    if (read < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(lastError());
+    }
+    got += read;
+  }
+  return got;
+}
+
+InputFile::int_type InputFile::underflow() {
+  if (xsgetn(&peeked, 1) != 1) return traits_type::eof();
+  setg(&peeked, &peeked, &peeked + 1);
+  return traits_type::to_int_type(peeked);
+}
+
+InputFile::pos_type InputFile::seekoff(off_type offset, std::ios_base::seekdir way,
+                                       std::ios_base::openmode which) {
+  if ((which & std::ios_base::in) == 0) return pos_type(off_type(-1));
+  // A byte read ahead is given back first.
+  if (way == std::ios_base::cur) offset -= egptr() - gptr();
+  setg(nullptr, nullptr, nullptr);
+  const int whence = way == std::ios_base::beg   ? SEEK_SET
+                     : way == std::ios_base::cur ? SEEK_CUR
+                                                 : SEEK_END;
+  const off_t at = lseek(static_cast<int>(handle), static_cast<off_t>(offset), whence);
+  if (at < 0) throw std::system_error(lastError());
+  return pos_type(static_cast<off_type>(at));
+}
+
+InputFile::pos_type InputFile::seekpos(pos_type position, std::ios_base::openmode which) {
+  return seekoff(off_type(position), std::ios_base::beg, which);
 }
 
 std::string_view fileKey(std::string_view name, std::string*) { return name; }
@@ -105,10 +181,16 @@ ConsoleRedirection::~ConsoleRedirection() = default;
 void keepStandardStreamsOpen() {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
     if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free descriptor is this one. Read-only, so that a write to
-    // a closed standard stream still fails; the root folder where there is
-    // no /dev/null, as in some sandboxes.
-    if (open("/dev/null", O_RDONLY) < 0) open("/", O_RDONLY | O_DIRECTORY);
+    // The lowest free descriptor is this one. The read end of a pipe whose
+    // write end is closed at once: a write to it fails, a read finds the
+    // end, and it needs no file, so it is there even where nothing can be
+    // opened. /dev/null, read-only, only when no pipe can be made.
+    int ends[2];
+    if (pipe(ends) == 0) {
+      ::close(ends[1]);
+    } else {
+      ::open("/dev/null", O_RDONLY);
+    }
   }
 }
 

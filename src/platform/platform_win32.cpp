@@ -1,5 +1,10 @@
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -243,8 +248,7 @@ std::string_view fileKey(std::string_view name, std::string* storage) {
 }
 
 void OutputFile::discard() noexcept {
-  if (name.empty()) return;
-  if (isOpen()) close();
+  close();
   const DWORD attributes = GetFileAttributesW(wideName.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
   if ((attributes &
@@ -252,6 +256,82 @@ void OutputFile::discard() noexcept {
     return;
   }
   DeleteFileW(wideName.c_str());
+}
+
+// The registration file goes through the C runtime's descriptors, whose
+// errors carry the runtime's own texts, as on POSIX.
+InputFile::~InputFile() {
+  if (handle != kClosed) _close(static_cast<int>(handle));
+}
+
+std::error_code InputFile::open(std::string_view fileName) {
+  const std::wstring wide = windowsText(fileName);
+  const int descriptor = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (descriptor < 0) {
+    const int error = errno;
+    // Windows refuses to open a folder as a file; that is the reason to say.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (error == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return std::make_error_code(std::errc::is_a_directory);
+    }
+    return {error, std::generic_category()};
+  }
+  struct _stati64 status {};
+  std::error_code refused;
+  if (_fstati64(descriptor, &status) != 0) {
+    refused = std::error_code(errno, std::generic_category());
+  } else if ((status.st_mode & _S_IFMT) != _S_IFREG) {
+    refused = Refusal::kNotRegularFile;
+  }
+  if (refused) {
+    _close(descriptor);
+    return refused;
+  }
+  handle = descriptor;
+  return {};
+}
+
+std::streamsize InputFile::xsgetn(char* out, std::streamsize size) {
+  std::streamsize got = 0;
+  if (size > 0 && gptr() != egptr()) {
+    *out = *gptr();
+    gbump(1);
+    got = 1;
+  }
+  while (got < size) {
+    constexpr std::streamsize kMostPerRead = 1 << 30;
+    const int read = _read(static_cast<int>(handle), out + got,
+                           static_cast<unsigned>(std::min(size - got, kMostPerRead)));
+    if (read == 0) break;
+    if (read < 0) throw std::system_error(errno, std::generic_category());
+    got += read;
+  }
+  return got;
+}
+
+InputFile::int_type InputFile::underflow() {
+  if (xsgetn(&peeked, 1) != 1) return traits_type::eof();
+  setg(&peeked, &peeked, &peeked + 1);
+  return traits_type::to_int_type(peeked);
+}
+
+InputFile::pos_type InputFile::seekoff(off_type offset, std::ios_base::seekdir way,
+                                       std::ios_base::openmode which) {
+  if ((which & std::ios_base::in) == 0) return pos_type(off_type(-1));
+  // A byte read ahead is given back first.
+  if (way == std::ios_base::cur) offset -= egptr() - gptr();
+  setg(nullptr, nullptr, nullptr);
+  const int whence = way == std::ios_base::beg   ? SEEK_SET
+                     : way == std::ios_base::cur ? SEEK_CUR
+                                                 : SEEK_END;
+  const __int64 at = _lseeki64(static_cast<int>(handle), offset, whence);
+  if (at < 0) throw std::system_error(errno, std::generic_category());
+  return pos_type(static_cast<off_type>(at));
+}
+
+InputFile::pos_type InputFile::seekpos(pos_type position, std::ios_base::openmode which) {
+  return seekoff(off_type(position), std::ios_base::beg, which);
 }
 
 // Windows has no such signals: a failed write is already just a failed write.

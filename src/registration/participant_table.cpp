@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <string>
@@ -15,7 +12,7 @@
 #include "letters/letter_writer.h"
 #include "participants/academic.h"
 #include "participants/student.h"
-#include "platform/refusal.h"
+#include "platform/platform.h"
 #include "registration/pass_input.h"
 
 namespace conference {
@@ -30,26 +27,6 @@ bool getsLetter(const Participant* participant) {
   return participant != nullptr && !participant->getSkipLetter();
 }
 
-// Opens the registration file for one pass. Binary mode, so that no runtime
-// ends the reading at a byte it takes for an end of file; CR is white space
-// to the reader anyway. Only a regular file is opened: a directory opens on
-// some systems and then fails to read. Returns why it cannot be opened.
-std::error_code openRegistration(std::ifstream* file) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(kRegistrationFile, error);
-  if (error) return error;
-  if (status.type() == std::filesystem::file_type::directory) {
-    return std::make_error_code(std::errc::is_a_directory);
-  }
-  if (status.type() != std::filesystem::file_type::regular) return Refusal::kNotRegularFile;
-  errno = 0;
-  file->open(kRegistrationFile, std::ios::in | std::ios::binary);
-  if (file->is_open()) return {};
-  // The C library's own allocation failing is running out of memory too.
-  if (errno == ENOMEM) throw std::bad_alloc();
-  return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-}
-
 }  // namespace
 
 ParticipantTable::ParticipantTable(Reporter& reporter, std::size_t readBlockSize)
@@ -60,29 +37,34 @@ ParticipantTable::~ParticipantTable() { clear(); }
 void ParticipantTable::loadParticipants() {
   // Letters come only after the whole file, so running out of memory while
   // reading it leaves nothing to undo but the table.
-  std::ifstream file;
+  platform::InputFile file;
+  std::error_code error;
   try {
-    std::error_code error = countParticipants();
-    if (!error) error = openRegistration(&file);
-    if (!error) error = readRecords(*file.rdbuf());
-    if (error) {
-      clear();
-      reporter.registrationUnreadable(error);
-      return;
-    }
+    error = countParticipants();
+    if (!error) error = file.open(kRegistrationFile);
+    if (!error) error = readRecords(file);
   } catch (const std::bad_alloc&) {
+    error = std::make_error_code(std::errc::not_enough_memory);
+  }
+  if (error) {
     clear();
-    reporter.registrationTooLarge();
+    // The system running out of memory is said as memory, whichever call
+    // it stopped.
+    if (error == std::errc::not_enough_memory) {
+      reporter.registrationTooLarge();
+    } else {
+      reporter.registrationUnreadable(error);
+    }
     return;
   }
   writeLetters();
-  // The registration file closes here, after the letters, with its stream.
+  // The registration file closes here, after the letters.
 }
 
 std::error_code ParticipantTable::countParticipants() {
-  std::ifstream file;
-  std::error_code error = openRegistration(&file);
-  if (!error) error = countParticipants(*file.rdbuf());
+  platform::InputFile file;
+  std::error_code error = file.open(kRegistrationFile);
+  if (!error) error = countParticipants(file);
   if (error) clear();
   return error;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ios>
+#include <system_error>
 
 #include "registration/limited_source.h"
 
@@ -11,19 +12,30 @@ namespace {
 
 constexpr std::size_t kMarkSize = 2;
 
-// Moves source to offset; returns whether it got there.
-bool seekTo(std::streambuf& source, std::streamoff offset) {
-  return source.pubseekpos(offset, std::ios::in) == std::streampos(offset);
+// Moves source to its end, to learn its size, and back to its start, or
+// only back to its start when size is nullptr. Returns why it could not:
+// the error that the source threw, else that it cannot seek.
+std::error_code seekToStart(std::streambuf& source, std::uint64_t* size) {
+  try {
+    if (size != nullptr) {
+      const std::streampos end = source.pubseekoff(0, std::ios::end, std::ios::in);
+      if (end == std::streampos(-1)) return std::make_error_code(std::errc::invalid_seek);
+      *size = static_cast<std::uint64_t>(std::streamoff(end));
+    }
+    if (source.pubseekpos(0, std::ios::in) != std::streampos(0)) {
+      return std::make_error_code(std::errc::invalid_seek);
+    }
+  } catch (const std::system_error& thrown) {
+    return thrown.code();
+  }
+  return {};
 }
 
 }  // namespace
 
 PassInput::PassInput(std::streambuf& source, std::size_t blockSize) {
-  const std::streampos end = source.pubseekoff(0, std::ios::end, std::ios::in);
-  const auto size = end == std::streampos(-1) ? 0 : static_cast<std::uint64_t>(std::streamoff(end));
-  if (end == std::streampos(-1) || !seekTo(source, 0)) {
-    failure = std::make_error_code(std::errc::invalid_seek);
-  }
+  std::uint64_t size = 0;
+  failure = seekToStart(source, &size);
   // The mark is read as every other byte is, so that a failed read ends the
   // pass rather than the program.
   char mark[kMarkSize] = {};
@@ -42,9 +54,7 @@ PassInput::PassInput(std::streambuf& source, std::size_t blockSize) {
   }
   // Back to the start after any byte of a mark that was none, even one
   // that a file shrunk since cut short.
-  if (!failure && got > 0 && !seekTo(source, 0)) {
-    failure = std::make_error_code(std::errc::invalid_seek);
-  }
+  if (!failure && got > 0) failure = seekToStart(source, nullptr);
   reader = std::make_unique<TokenReader>(source, blockSize, failure ? 0 : size);
 }
 
