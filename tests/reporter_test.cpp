@@ -20,11 +20,18 @@ TEST(Reporter, ShowsControlBytesOfNamesInHex) {
                                      Refusal::kForbiddenCharacter);
   captured.reporter.letterNotWritten({std::string_view("c\0", 2), ".", "\x7F", ".txt"},
                                      std::make_error_code(std::errc::not_enough_memory));
+  captured.reporter.letterOverwrites("a\x7F.b.txt");
+  captured.reporter.letterMayBeIncomplete("\x01.b.txt", std::make_error_code(std::errc::io_error));
   EXPECT_EQ(captured.errors.str(),
             "Cannot write letter file: a\\x00b\\x1F\\x7F\x80/\xC3\xA9.txt: the name holds a "
             "character that file names cannot hold\n"
             "Cannot write letter file: c\\x00.\\x7F.txt: " +
-                std::make_error_code(std::errc::not_enough_memory).message() + "\n");
+                std::make_error_code(std::errc::not_enough_memory).message() +
+                "\n"
+                "Letter file overwrites an earlier participant's letter: a\\x7F.b.txt\n"
+                "Cannot write letter file: \\x01.b.txt: " +
+                std::make_error_code(std::errc::io_error).message() +
+                "; the file is kept and may be incomplete\n");
 }
 
 TEST(Reporter, SaysOnceThatMessagesWereLost) {
@@ -46,25 +53,27 @@ TEST(Reporter, WritesEachBadRecordAsOneFlushedLine) {
   EXPECT_EQ(captured.errors.str(), "");
 }
 
-// Takes nothing of the write it is told to refuse, counting from 1, as a
+// Takes nothing of the writes from first to last, counting from 1, as a
 // full non-blocking pipe would, and all of every other one.
-class RefusesOneWrite : public std::stringbuf {
+class RefusesWrites : public std::stringbuf {
  public:
-  explicit RefusesOneWrite(int refused) : refused(refused) {}
+  RefusesWrites(int first, int last) : first(first), last(last) {}
 
  protected:
   std::streamsize xsputn(const char* bytes, std::streamsize size) override {
-    if (++writes == refused) return 0;
+    ++writes;
+    if (writes >= first && writes <= last) return 0;
     return std::stringbuf::xsputn(bytes, size);
   }
 
  private:
-  const int refused;
+  const int first;
+  const int last;
   int writes = 0;
 };
 
 TEST(Reporter, LosesOnlyTheLineThatFailedAndWritesLongLinesWhole) {
-  RefusesOneWrite buffer(1);
+  RefusesWrites buffer(1, 1);
   std::ostream errors(&buffer);
   std::ostringstream messages;
   Reporter reporter(messages, errors);
@@ -79,18 +88,24 @@ TEST(Reporter, LosesOnlyTheLineThatFailedAndWritesLongLinesWhole) {
 }
 
 // A long line goes out in pieces: one that fails still leaves the line
-// ended, so that the next line is a line of its own.
+// ended, at once, or before the next line when its end failed too, so that
+// the next line is a line of its own.
 TEST(Reporter, EndsALongLineThatFailedPartWay) {
-  RefusesOneWrite buffer(2);
-  std::ostream errors(&buffer);
-  std::ostringstream messages;
-  Reporter reporter(messages, errors);
-  reporter.letterNotWritten({std::string(1500, 'n')}, Refusal::kDeviceName);
-  reporter.letterOverwrites("Ann.Lee.txt");
-  const std::string written = buffer.str();
-  EXPECT_EQ(written.find("Cannot write letter file: nnn"), 0u) << written;
-  EXPECT_EQ(written.substr(written.find('\n')),
-            "\nLetter file overwrites an earlier participant's letter: Ann.Lee.txt\n");
+  for (const int lastRefused : {2, 3, 4}) {
+    SCOPED_TRACE("writes 2 to " + std::to_string(lastRefused) + " refused");
+    RefusesWrites buffer(2, lastRefused);
+    std::ostream errors(&buffer);
+    std::ostringstream messages;
+    Reporter reporter(messages, errors);
+    reporter.letterNotWritten({std::string(1500, 'n')}, Refusal::kDeviceName);
+    // Lost whole when the stream takes nothing yet.
+    if (lastRefused == 4) reporter.letterOverwrites("Lost.txt");
+    reporter.letterOverwrites("Ann.Lee.txt");
+    const std::string written = buffer.str();
+    EXPECT_EQ(written.find("Cannot write letter file: nnn"), 0u) << written;
+    EXPECT_EQ(written.substr(written.find('\n')),
+              "\nLetter file overwrites an earlier participant's letter: Ann.Lee.txt\n");
+  }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ constexpr bool isShownInHex(unsigned char byte) { return byte < 0x20 || byte == 
 }  // namespace
 
 Reporter::Reporter(std::ostream& messages, std::ostream& errors)
-    : messages(messages), errors(errors), line() {}
+    : messages{messages}, errors{errors}, line() {}
 
 void Reporter::badRecord(std::uint64_t line) {
   char digits[24];
@@ -40,12 +40,17 @@ void Reporter::letterNotWritten(std::initializer_list<std::string_view> name,
   errorLine("Cannot write letter file: ", name, reason);
 }
 
+void Reporter::letterMayBeIncomplete(std::string_view name, std::error_code reason) {
+  errorLine("Cannot write letter file: ", {name}, reason,
+            "; the file is kept and may be incomplete");
+}
+
 void Reporter::letterOverwrites(std::string_view name) {
   errorLine("Letter file overwrites an earlier participant's letter: ", {name});
 }
 
 void Reporter::errorLine(std::string_view text, std::initializer_list<std::string_view> name,
-                         std::error_code reason) {
+                         std::error_code reason, std::string_view after) {
   beginLine(errors);
   append(text);
   for (const std::string_view piece : name) appendPrintable(piece);
@@ -59,6 +64,7 @@ void Reporter::errorLine(std::string_view text, std::initializer_list<std::strin
     } catch (const std::bad_alloc&) {
     }
   }
+  append(after);
   endLine();
 }
 
@@ -76,22 +82,16 @@ void Reporter::appendPrintable(std::string_view text) {
   append(text.substr(plain));
 }
 
-void Reporter::beginLine(std::ostream& stream) {
-  lineStream = &stream;
+void Reporter::beginLine(Output& output) {
+  lineOutput = &output;
   lineSize = 0;
   lineFailed = false;
-  lineStarted = false;
-  // A stream that failed stays failed until cleared: each line is tried on
-  // its own.
-  stream.clear();
+  if (output.midLine) append("\n");
 }
 
 void Reporter::append(std::string_view text) {
   while (!text.empty()) {
-    if (lineSize == kLineCapacity) {
-      writeOut();
-      lineStarted = lineStarted || !lineFailed;
-    }
+    if (lineSize == kLineCapacity) writeOut();
     const std::size_t size = std::min(text.size(), kLineCapacity - lineSize);
     std::memcpy(line + lineSize, text.data(), size);
     lineSize += size;
@@ -102,36 +102,45 @@ void Reporter::append(std::string_view text) {
 bool Reporter::endLine() {
   append("\n");
   writeOut();
+  std::streambuf* const buffer = lineOutput->stream.rdbuf();
   if (!lineFailed) {
     try {
-      lineStream->flush();
-    } catch (const std::ios_base::failure&) {
+      lineFailed = buffer->pubsync() == -1;
+    } catch (...) {
+      lineFailed = true;
     }
-    lineFailed = !lineStream->good();
   }
-  if (lineFailed && lineStarted) {
-    // Part of a long line went out: it still gets its end, so that the next
-    // line starts a line of its own.
-    lineStream->clear();
+  // A line cut short gets its end now if the stream takes it; else the next
+  // line on this stream begins with it.
+  if (lineFailed && lineOutput->midLine && put("\n", 1) == 1) {
     try {
-      lineStream->write("\n", 1).flush();
-    } catch (const std::ios_base::failure&) {
+      buffer->pubsync();
+    } catch (...) {
     }
   }
   return !lineFailed;
 }
 
-// Streams report failures through their state, unless a caller asked for
-// exceptions; a report must never throw.
 void Reporter::writeOut() {
-  if (!lineFailed) {
-    try {
-      lineStream->write(line, static_cast<std::streamsize>(lineSize));
-    } catch (const std::ios_base::failure&) {
-    }
-    lineFailed = !lineStream->good();
-  }
+  if (!lineFailed && put(line, lineSize) != lineSize) lineFailed = true;
   lineSize = 0;
+}
+
+// Straight to the stream's buffer, which says how much it took, so that a
+// line cut short is known to be; and a report must never throw, whatever a
+// buffer does.
+std::size_t Reporter::put(const char* text, std::size_t size) {
+  std::streambuf* const buffer = lineOutput->stream.rdbuf();
+  if (buffer == nullptr || size == 0) return 0;
+  std::streamsize written = 0;
+  try {
+    written = buffer->sputn(text, static_cast<std::streamsize>(size));
+  } catch (...) {
+  }
+  if (written <= 0) return 0;
+  const auto taken = static_cast<std::size_t>(written);
+  lineOutput->midLine = text[taken - 1] != '\n';
+  return taken;
 }
 
 }  // namespace conference

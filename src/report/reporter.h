@@ -12,11 +12,14 @@ namespace conference {
 
 // Every line that the program writes for a person to read: bad records on
 // the messages stream (standard output), failures on the errors stream
-// (standard error). Both streams must outlive the reporter. Each line of up
-// to 512 bytes goes out in one write, a longer one in pieces, and each is
-// tried on its own: a line that cannot be written is lost, and the next one
-// is tried again. Writing a line never throws, and allocates nothing but
-// the text of a failure's reason.
+// (standard error). Both streams must outlive the reporter, which writes to
+// their buffers. Each line of up to 512 bytes goes out in one write, a
+// longer one in pieces, and each is tried on its own: a line that cannot be
+// written is lost, and the next one is tried again. A line of which only a
+// part went out gets its end at once if it can, else before the next line
+// that goes out on that stream, so that no two lines are ever glued. Writing
+// a line never throws, and allocates nothing but the text of a failure's
+// reason.
 class Reporter {
  public:
   Reporter(std::ostream& messages, std::ostream& errors);
@@ -39,36 +42,50 @@ class Reporter {
   // composing of its name.
   void letterNotWritten(std::initializer_list<std::string_view> name, std::error_code reason);
 
+  // "Cannot write letter file: NAME: REASON; the file is kept and may be
+  // incomplete", NAME shown as by letterNotWritten(), for a letter whose
+  // closing failed.
+  void letterMayBeIncomplete(std::string_view name, std::error_code reason);
+
   // "Letter file overwrites an earlier participant's letter: NAME".
   void letterOverwrites(std::string_view name);
 
  private:
+  // A stream, and whether the reporter left it in the middle of a line.
+  struct Output {
+    std::ostream& stream;
+    bool midLine = false;
+  };
+
   // text, then the pieces of a name with the bytes below 0x20 and 0x7F shown
-  // as \xHH, then ": " and the text of reason when there is one, as one line
-  // on errors.
+  // as \xHH, then ": " and the text of reason when there is one, then after,
+  // as one line on errors.
   void errorLine(std::string_view text, std::initializer_list<std::string_view> name = {},
-                 std::error_code reason = {});
+                 std::error_code reason = {}, std::string_view after = {});
   // Appends text with the bytes below 0x20 and 0x7F shown as \xHH.
   void appendPrintable(std::string_view text);
-  // Starts a line for stream, whatever became of the one before.
-  void beginLine(std::ostream& stream);
+  // Starts a line for output, first ending one that it left unended.
+  void beginLine(Output& output);
   // Appends text to the line, writing out what fills it.
   void append(std::string_view text);
   // Ends the line, writes it and flushes the stream. Returns whether all of
   // it went out.
   bool endLine();
+  // Writes what the line holds so far, unless a part of it failed.
   void writeOut();
+  // Writes size bytes at text to the line's stream. Returns how many went
+  // out, and remembers whether they left the stream mid-line.
+  std::size_t put(const char* text, std::size_t size);
 
-  std::ostream& messages;
-  std::ostream& errors;
+  Output messages;
+  Output errors;
   bool messagesLost = false;
   // The line being made and where it goes; a longer one goes out in pieces.
   static constexpr std::size_t kLineCapacity = 512;
   char line[kLineCapacity];
   std::size_t lineSize = 0;
-  std::ostream* lineStream = nullptr;
+  Output* lineOutput = nullptr;
   bool lineFailed = false;
-  bool lineStarted = false;  // a piece of a long line went out
 };
 
 }  // namespace conference
