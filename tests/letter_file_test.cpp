@@ -39,6 +39,22 @@ TEST(LetterFile, WritesTheWholeLetterAndOwnsItsName) {
   EXPECT_EQ(support::readFile("Ann.Lee.txt"), expected);
 }
 
+// Names up to 63 bytes are kept in the letter itself, longer ones apart.
+TEST(LetterFile, KeepsNamesOfEveryLengthAroundItsInlineRoom) {
+  const support::WorkingFolder folder;
+  for (const std::size_t length : {63, 64, 65}) {
+    const std::string first(length - 6, 'f');
+    {
+      LetterFile letter(first, "L");
+      EXPECT_EQ(letter.getName(), first + ".L.txt");
+      ASSERT_FALSE(letter.open());
+      EXPECT_FALSE(letter.write("text"));
+      EXPECT_FALSE(letter.close());
+    }
+    EXPECT_EQ(support::readFile(first + ".L.txt"), "text") << length;
+  }
+}
+
 TEST(LetterFile, RefusedNameIsNeverOpened) {
   const support::WorkingFolder folder;
   fs::create_directory("a");

@@ -3,9 +3,13 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -108,6 +112,48 @@ TEST_F(OutputFileTest, GivesTheSystemsErrorForAMissingFolder) {
   EXPECT_EQ(file.open("Ann.Lee.txt"), std::errc::no_such_file_or_directory);
   EXPECT_FALSE(file.isOpen());
   fs::current_path("/");
+}
+#endif
+
+TEST_F(OutputFileTest, DiscardRemovesTheFileItOpened) {
+  platform::OutputFile file;
+  ASSERT_FALSE(file.open("Ann.Lee.txt"));
+  ASSERT_FALSE(file.write("half"));
+  file.discard();
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_FALSE(fs::exists("Ann.Lee.txt"));
+}
+
+// Another program saved its own file under the name, by renaming it there,
+// while the letter was open: that file is not the letter's to remove.
+TEST_F(OutputFileTest, DiscardKeepsAFileSavedUnderTheNameSince) {
+  platform::OutputFile file;
+  ASSERT_FALSE(file.open("Ann.Lee.txt"));
+  ASSERT_FALSE(file.write("half"));
+  std::ofstream("other.txt") << "someone's data";
+#ifdef _WIN32
+  // Windows renames onto a file only when it is not open.
+  GTEST_SKIP() << "Windows cannot replace an open file";
+#endif
+  fs::rename("other.txt", "Ann.Lee.txt");
+  file.discard();
+  EXPECT_EQ(support::readFile("Ann.Lee.txt"), "someone's data");
+}
+
+#ifndef _WIN32
+// A device named like a letter, opened and failing as /dev/full does: the
+// device is never removed.
+TEST_F(OutputFileTest, DiscardKeepsADevice) {
+  if (mknod("Ann.Lee.txt", S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "cannot make a device here: " << std::strerror(errno);
+  }
+  platform::OutputFile file;
+  ASSERT_FALSE(file.open("Ann.Lee.txt"));
+  EXPECT_EQ(file.write("text"), std::errc::no_space_on_device);
+  file.discard();
+  struct stat status {};
+  ASSERT_EQ(lstat("Ann.Lee.txt", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 #endif
 

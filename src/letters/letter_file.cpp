@@ -39,10 +39,14 @@ std::error_code LetterFile::write(std::string_view text) {
 
 std::error_code LetterFile::close() {
   assert(isOpen());
-  if (!failure) failure = file.close();
-  // Discarded while still open where a write failed, so that only the very
-  // file that was opened is removed.
-  if (failure) file.discard();
+  // Discarded while still open, so that only the very file that was opened
+  // is removed.
+  if (failure) {
+    file.discard();
+    return failure;
+  }
+  failure = file.close();
+  kept = static_cast<bool>(failure);
   return failure;
 }
 

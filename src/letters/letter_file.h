@@ -12,11 +12,11 @@ namespace conference {
 
 // One letter file in the current directory, created (or emptied) by open()
 // and open until close(). A name that could leave the directory or name
-// something else is never opened. A letter is whole or absent: one whose
-// writes or closing failed, or that is destroyed without close(), is
-// removed again, unless its name is not a regular file (a symbolic link
-// stays, as does what it points to). Only a file that open() opened is
-// ever removed.
+// something else is never opened. A letter whose writes failed, or that is
+// destroyed without close(), is removed again, unless its name is not a
+// regular file (a symbolic link stays, as does what it points to). Only the
+// very file that open() opened is ever removed; so one whose closing alone
+// failed is kept, since the file under its name may by then be another's.
 class LetterFile {
  public:
   // The letter named firstName "." lastName ".txt", not yet opened.
@@ -37,10 +37,14 @@ class LetterFile {
   // Requires an open letter.
   std::error_code write(std::string_view text);
 
-  // Closes the file. Returns no error when the whole letter reached it;
-  // else removes it and returns the first failure of its writes or its
-  // closing. Requires an open letter.
+  // Closes the file. Returns no error when the whole letter reached it.
+  // When a write failed, removes the letter and returns that failure; when
+  // only the closing failed, returns its failure and keeps the file, which
+  // may be incomplete: wasKept() then says so. Requires an open letter.
   std::error_code close();
+
+  // Whether close() failed and kept the file.
+  bool wasKept() const { return kept; }
 
   // Closes and removes the letter, whatever was written. Requires an open
   // letter. Never fails.
@@ -58,6 +62,7 @@ class LetterFile {
   std::string_view name;
   platform::OutputFile file;
   std::error_code failure;
+  bool kept = false;
 };
 
 }  // namespace conference

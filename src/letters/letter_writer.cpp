@@ -19,17 +19,20 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
                          std::initializer_list<std::string_view> parts) {
   endIfInterrupted();
   LetterFile letter(firstName, lastName);
+  // Recorded before its file is opened, so that a letter that cannot be
+  // recorded for want of memory is one not written, never one that a later
+  // letter replaces unsaid. A letter that then fails is taken out again.
+  const bool first = written.add(letter.getName());
   if (const std::error_code refused = letter.open()) {
+    if (first) written.remove(letter.getName());
     // Nothing was opened, so an interruption has nothing to remove.
     endIfInterrupted();
     reporter.letterNotWritten({letter.getName()}, refused);
     return;
   }
   // From here until it is closed whole or removed, the letter is this run's
-  // own. Recorded at once, so that its key is made and looked up once; a
-  // letter that then fails is taken out again.
-  const bool added = written.add(letter.getName());
-  if (!added) reporter.letterOverwrites(letter.getName());
+  // own.
+  if (!first) reporter.letterOverwrites(letter.getName());
   for (const std::string_view part : parts) {
     if (letter.write(part) || interruptions.interrupted()) break;
   }
@@ -38,10 +41,15 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
     interruptions.endByInterruption();
   }
   const std::error_code failure = letter.close();
-  // The letter is whole or gone: an interruption now leaves it as it is.
+  // The letter is whole, kept or gone: an interruption now leaves it as it
+  // is.
   endIfInterrupted();
   if (!failure) return;
-  if (added) written.remove(letter.getName());
+  if (letter.wasKept()) {
+    reporter.letterMayBeIncomplete(letter.getName(), failure);
+    return;
+  }
+  if (first) written.remove(letter.getName());
   reporter.letterNotWritten({letter.getName()}, failure);
 }
 

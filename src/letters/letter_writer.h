@@ -41,9 +41,11 @@ class LetterWriter {
   // firstName.lastName.txt, as the parts in order, each straight from the
   // parts' own storage to the system as one of the letter's flush points
   // (one write on POSIX). A letter that cannot be written whole is reported
-  // and left absent; one whose file an earlier letter of this writer was
-  // written to in whole is reported before it is written. Throws
-  // std::bad_alloc only before its file is opened.
+  // and left absent, but one whose closing alone failed is reported as kept
+  // and perhaps incomplete; one whose file an earlier letter of this writer
+  // was written to is reported before it is written. Throws std::bad_alloc
+  // only before its file is opened, also when the letter cannot be recorded
+  // among those written.
   void write(std::string_view firstName, std::string_view lastName,
              std::initializer_list<std::string_view> parts);
 

@@ -64,36 +64,36 @@ void WrittenLetters::resize(std::size_t count) {
 }
 
 void WrittenLetters::reserve(std::size_t count) {
+  // Most letter names, with the length before each, take no more.
+  constexpr std::size_t kTypicalKeySize = 32;
   try {
     resize(count);
+    makeRoom(count * kTypicalKeySize);
   } catch (const std::bad_alloc&) {
   }
 }
 
 bool WrittenLetters::add(std::string_view name) {
-  try {
-    const std::string_view key = keyOf(name, &keyStorage);
-    const std::uint64_t hash = hashOf(key);
-    // Looked up before anything can fail for want of room, so that a file
-    // written before is always said to be.
-    Slot* slot = slots.empty() ? nullptr : &find(key, hash);
-    if (slot != nullptr && slot->offset != kEmpty) return false;
-    const auto size = static_cast<std::uint32_t>(key.size());
-    // Offsets are 32 bits: a store that would pass them records nothing.
-    if (size != key.size() || keysSize + sizeof size + size >= kRemoved) return true;
-    if (slot == nullptr || (used + 1) * 2 > slots.size()) {
-      resize(used + 1);
-      slot = &find(key, hash);
-    }
-    makeRoom(sizeof size + size);
-    const std::size_t offset = keysSize;
-    std::memcpy(keys.get() + offset, &size, sizeof size);
-    if (size > 0) std::memcpy(keys.get() + offset + sizeof size, key.data(), size);
-    keysSize += sizeof size + size;
-    *slot = Slot{tagOf(hash), static_cast<std::uint32_t>(offset)};
-    ++used;
-  } catch (const std::bad_alloc&) {
+  const std::string_view key = keyOf(name, &keyStorage);
+  const std::uint64_t hash = hashOf(key);
+  // Looked up before anything can fail for want of room, so that a file
+  // written before is always said to be.
+  Slot* slot = slots.empty() ? nullptr : &find(key, hash);
+  if (slot != nullptr && slot->offset != kEmpty) return false;
+  const auto size = static_cast<std::uint32_t>(key.size());
+  // Offsets are 32 bits: a record that would pass them cannot be kept.
+  if (size != key.size() || keysSize + sizeof size + size >= kRemoved) throw std::bad_alloc();
+  if (slot == nullptr || (used + 1) * 2 > slots.size()) {
+    resize(used + 1);
+    slot = &find(key, hash);
   }
+  makeRoom(sizeof size + size);
+  const std::size_t offset = keysSize;
+  std::memcpy(keys.get() + offset, &size, sizeof size);
+  if (size > 0) std::memcpy(keys.get() + offset + sizeof size, key.data(), size);
+  keysSize += sizeof size + size;
+  *slot = Slot{tagOf(hash), static_cast<std::uint32_t>(offset)};
+  ++used;
   return true;
 }
 

@@ -27,15 +27,15 @@ class WrittenLetters {
   WrittenLetters& operator=(const WrittenLetters&) = delete;
   ~WrittenLetters();
 
-  // Sizes the index for count files at once, so that recording them never
-  // grows it. Without the memory for it, leaves the index to grow as needed.
+  // Sizes the index and the keys' storage for count files at once, so that
+  // recording them rarely grows either. Without the memory for it, leaves
+  // both to grow as needed.
   void reserve(std::size_t count);
 
   // Records name's file as written. Returns true when it was not recorded
-  // before; false when an earlier letter was written to it. Without the
-  // memory to record it, returns true and records nothing, so that only a
-  // later letter to that file goes unremarked (as this one does, in the
-  // rarest case, when even its key cannot be made).
+  // before; false when an earlier letter was written to it. Throws
+  // std::bad_alloc, recording nothing, when there is no memory to make its
+  // key or to record it, so that no letter goes unrecorded.
   bool add(std::string_view name);
 
   // Forgets name's file, for a letter that add() recorded and that then
