@@ -3,13 +3,17 @@
 // fail one at a time, and with its standard streams closed. Native builds
 // only: Wine passes on none of these.
 #include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "expected_tree.h"
@@ -51,6 +55,23 @@ class FaultInjection : public testing::Test {
       result.err.erase(at, result.err.find('\n', at) + 1 - at);
     }
     return result;
+  }
+
+  // The index, counting from 1, of the call that closes name among the
+  // close calls of a run as setup makes it.
+  int closeIndexOf(const std::string& name, ChildSetup setup) const {
+    const fs::path trace = scratch.capture() / "closes";
+    underStrace(&setup, {"-y", "-e", "trace=close"});
+    setup.wrapper[3] = trace.string();  // the trace instead of /dev/null
+    run(setup);
+    std::istringstream lines(readFile(trace));
+    int index = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("close(") == std::string::npos) continue;
+      ++index;
+      if (line.find("/" + name + ">") != std::string::npos) return index;
+    }
+    return 0;
   }
 
   const ProgramUnderTest& program = ProgramUnderTest::get();
@@ -146,6 +167,137 @@ TEST_F(FaultInjection, EveryFailedReadOfTheRegistrationIsSaidAndWritesNothing) {
   }
 }
 
+struct SystemFailure {
+  const char* name;
+  std::string injection;  // for the calls on participants.txt
+  std::string err;
+};
+
+void PrintTo(const SystemFailure& c, std::ostream* os) { *os << c.name; }
+
+class RegistrationFailures : public FaultInjection,
+                             public testing::WithParamInterface<SystemFailure> {};
+
+// Each failure is said with the reason of the call that failed, and the
+// system running out of memory as memory.
+TEST_P(RegistrationFailures, SayTheReasonOfTheCallThatFailed) {
+  REQUIRE_STRACE();
+  const std::string bytes = "A Ann Lee Dr\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  ChildSetup setup;
+  underStrace(&setup, {"-P", "participants.txt", "-e", GetParam().injection});
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, GetParam().err);
+  EXPECT_EQ(listTree(scratch.run()),
+            (std::map<std::string, std::string>{{"participants.txt", bytes}}));
+}
+
+const std::string kOutOfMemory = "Not enough memory to read participants.txt\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistrationFailures,
+    testing::Values(
+        SystemFailure{"SeekInputOutput", "inject=lseek:error=EIO:when=1",
+                      "Cannot open participants.txt: Input/output error\n"},
+        SystemFailure{"SecondPassSeekInputOutput", "inject=lseek:error=EIO:when=3",
+                      "Cannot open participants.txt: Input/output error\n"},
+        SystemFailure{"OpenOutOfMemory", "inject=openat:error=ENOMEM:when=1", kOutOfMemory},
+        SystemFailure{"StatusOutOfMemory", "inject=newfstatat,fstat:error=ENOMEM:when=1",
+                      kOutOfMemory},
+        SystemFailure{"ReadOutOfMemory", "inject=read:error=ENOMEM:when=1", kOutOfMemory}),
+    [](const testing::TestParamInfo<SystemFailure>& info) { return std::string(info.param.name); });
+
+// A FIFO put in the file's place while the run opens it is refused, not
+// waited on for ever: the file is judged as opened.
+TEST_F(FaultInjection, RegistrationReplacedByAFifoWhileOpenedIsRefused) {
+  REQUIRE_STRACE();
+  const fs::path registration = scratch.run() / "participants.txt";
+  writeFile(registration, kAnnLee);
+  ChildSetup setup;
+  underStrace(&setup, {"-P", "participants.txt", "-e", "inject=openat:delay_enter=800000:when=1"});
+  setup.timeoutSeconds = 20;
+  setup.whileRunning = [&registration](pid_t, int) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    fs::remove(registration);
+    ASSERT_EQ(mkfifo(registration.c_str(), 0644), 0);
+  };
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "Cannot open participants.txt: not a regular file\n");
+}
+
+// A letter whose close fails may be incomplete, or the name may by then be
+// another program's file: it is kept and said to be.
+TEST_F(FaultInjection, LetterWhoseCloseFailedIsKeptAndSaid) {
+  REQUIRE_STRACE();
+  const std::string bytes = "A Ann Lee Dr\nA Bob Tan S 7\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const int index = closeIndexOf("Ann.Lee.txt", {});
+  ASSERT_GT(index, 0) << "no close of the letter";
+  fs::remove(scratch.run() / "Ann.Lee.txt");
+  fs::remove(scratch.run() / "Bob.Tan.txt");
+  ChildSetup setup;
+  underStrace(&setup, {"-e", "inject=close:error=EIO:when=" + std::to_string(index)});
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err,
+            "Cannot write letter file: Ann.Lee.txt: Input/output error; the file is kept and may "
+            "be incomplete\n");
+  EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
+}
+
+// The user's interruption cuts the open of a letter short: it is not made
+// again, so the earlier letter under the name stays as it was.
+TEST_F(FaultInjection, InterruptedOpenIsNotMadeAgain) {
+  REQUIRE_STRACE();
+  writeFile(scratch.run() / "participants.txt", kAnnLee);
+  writeFile(scratch.run() / "Ann.Lee.txt", "an earlier letter");
+  ChildSetup setup;
+  underStrace(&setup,
+              {"-P", "Ann.Lee.txt", "-e", "inject=openat:error=EINTR:signal=SIGINT:when=1"});
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.signal, SIGINT);
+  EXPECT_EQ(readFile(scratch.run() / "Ann.Lee.txt"), "an earlier letter");
+}
+
+// Interruptions that the caller ignores (nohup, a background job) are no
+// interruption of the run.
+TEST_F(FaultInjection, IgnoredInterruptionsLeaveTheRunWhole) {
+  REQUIRE_STRACE();
+  const std::string bytes = "A Ann Lee Dr\nA Bob Tan S 7\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  for (const char* signal : {"SIGINT", "SIGHUP"}) {
+    SCOPED_TRACE(signal);
+    ChildSetup setup;
+    underStrace(&setup, {"-P", "Ann.Lee.txt", "-e",
+                         std::string("inject=write:signal=") + signal + ":when=1"});
+    setup.wrapper.insert(setup.wrapper.begin(),
+                         {"sh", "-c", "trap '' INT HUP && exec \"$@\"", "sh"});
+    const RunResult result = run(setup);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
+  }
+}
+
+// A long line cut short on standard error, its end lost too: the next line
+// still starts a line of its own.
+TEST_F(FaultInjection, LineCutShortIsEndedBeforeTheNextLine) {
+  REQUIRE_STRACE();
+  const std::string longName(600, 'a');
+  writeFile(scratch.run() / "participants.txt", "A " + longName + "/b c Dr\nA x/y z Dr\n");
+  ChildSetup setup;
+  // The long line's second piece and the end after it.
+  underStrace(&setup, {"-P", (scratch.capture() / "stderr").string(), "-e",
+                       "inject=write:error=EAGAIN:when=2..3"});
+  const RunResult result = run(setup);
+  const std::string firstPiece = "Cannot write letter file: " + longName.substr(0, 486);
+  EXPECT_EQ(result.err.rfind(firstPiece + "\nCannot write letter file: x/y.z.txt: ", 0), 0u)
+      << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+}
+
 // One line that cannot be written is lost; the lines after it still go out.
 TEST_F(FaultInjection, FailedLineLosesThatLineOnly) {
   REQUIRE_STRACE();
@@ -230,6 +382,34 @@ TEST_F(FaultInjection, EveryFailedAllocationEndsInAWholeResult) {
   EXPECT_GT(runs, 10) << "the preloaded allocator failed nothing";
 }
 
+// Running out of memory for the record of written letters fails that
+// letter, never a later notice: whatever allocation fails, the second letter
+// of one name is said to overwrite the first, unless a letter failed.
+TEST_F(FaultInjection, FailedAllocationHidesNoOverwrite) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers allocate for themselves";
+  const std::string bytes = "A Ann Lee Dr\nA Ann Lee S 5\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const std::string notice =
+      "Letter file overwrites an earlier participant's letter: Ann.Lee.txt\n";
+  const fs::path unreached = scratch.capture() / "unreached";
+  for (int at = 1; !fs::exists(unreached) && at < 5000; ++at) {
+    SCOPED_TRACE("allocation " + std::to_string(at));
+    fs::remove(scratch.run() / "Ann.Lee.txt");
+    ChildSetup setup;
+    setup.environment = {"LD_PRELOAD=" CONFERENCE_LETTERS_FAIL_ALLOCATION,
+                         "FAIL_ALLOCATION=" + std::to_string(at),
+                         "FAIL_ALLOCATION_UNREACHED=" + unreached.string()};
+    const RunResult result = run(setup);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    if (result.err.find("Cannot write letter file: Ann.Lee.txt: ") != std::string::npos ||
+        result.err == "Not enough memory to read participants.txt\n") {
+      continue;
+    }
+    EXPECT_EQ(result.err, notice);
+  }
+  EXPECT_TRUE(fs::exists(unreached));
+}
+
 struct ClosedCase {
   const char* name;
   std::vector<int> closed;
@@ -246,6 +426,20 @@ TEST_P(ClosedStreams, NeverLetAMessageIntoALetter) {
   writeFile(scratch.run() / "participants.txt", bytes);
   ChildSetup setup;
   setup.closedStreams = GetParam().closed;
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
+}
+
+// Nothing stands in for the closed streams where no file can be opened;
+// the descriptors are kept all the same.
+TEST_F(FaultInjection, ClosedStreamsTakeNoLetterWhereNothingCanBeOpened) {
+  REQUIRE_STRACE();
+  const std::string bytes = "x\nA Ann Lee Dr\nA a/b c Dr\nA Ann Lee S 5\nA Bob Tan S 7\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  ChildSetup setup;
+  setup.closedStreams = {1, 2};
+  underStrace(&setup, {"-P", "/dev/null", "-P", "/", "-e", "inject=openat:error=ENFILE"});
   const RunResult result = run(setup);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));

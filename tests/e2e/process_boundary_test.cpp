@@ -59,19 +59,24 @@ TEST_F(ProcessBoundary, FullDeviceOnStandardOutputIsSaidOnce) {
   EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
 }
 
+// In UTF-8 and in UTF-16, each larger than one read of the file.
 TEST_F(ProcessBoundary, MessagesAppendedToTheRegistrationAreNotReadBack) {
-  const std::string bytes = badTags(2000) + "A Ann Lee Dr\n";
-  const fs::path registration = scratch.run() / "participants.txt";
-  writeFile(registration, bytes);
-  ChildSetup setup;
-  setup.output = ChildSetup::Output::kAppend;
-  setup.timeoutSeconds = 60;  // a program that reads its own output back never ends
-  const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup, registration);
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.err, "");
-  std::map<std::string, std::string> expected = expectedTree(bytes, "", program);
-  expected["participants.txt"] += program.withLineEnds(model::messages(model::read(bytes)));
-  EXPECT_EQ(listTree(scratch.run()), expected);
+  const std::string text = badTags(40000) + "A Ann Lee Dr\n";
+  for (const std::string& bytes : {text, *model::utf16File(text, false)}) {
+    SCOPED_TRACE(bytes == text ? "UTF-8" : "UTF-16");
+    const fs::path registration = scratch.run() / "participants.txt";
+    writeFile(registration, bytes);
+    ChildSetup setup;
+    setup.output = ChildSetup::Output::kAppend;
+    setup.timeoutSeconds = 60;  // a program that reads its own output back never ends
+    const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup, registration);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    std::map<std::string, std::string> expected = expectedTree(bytes, "", program);
+    expected["participants.txt"] += program.withLineEnds(model::messages(model::read(bytes)));
+    EXPECT_EQ(listTree(scratch.run()), expected);
+    fs::remove(scratch.run() / "Ann.Lee.txt");
+  }
 }
 
 TEST_F(ProcessBoundary, FileSizeLimitFailsOnlyTheLettersPastIt) {
