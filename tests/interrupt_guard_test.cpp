@@ -42,24 +42,28 @@ TEST(InterruptGuardDeathTest, EndsByTheFirstSignal) {
       testing::KilledBySignal(SIGHUP), "");
 }
 
-// Raises SIGINT where the letter is open and not yet written: the key is
-// made right after the open.
-std::string_view interruptingKey(std::string_view name, std::string*) {
-  std::raise(SIGINT);
-  return name;  // cppcheck-suppress unreachableCode
-}
+// Raises SIGINT at the first line it is given: the notice that a letter
+// overwrites an earlier one, said while that letter is open and not yet
+// written.
+class InterruptingStream : public std::stringbuf {
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize size) override {
+    std::raise(SIGINT);
+    return std::stringbuf::xsputn(bytes, size);
+  }
+};
 
-// Writes Bob's letter whole, then Ann's, interrupted while it is open.
+// Writes Bob's letter whole, then Ann's twice, interrupted while the second
+// is open.
 void writeUntilInterrupted() {
   std::ostringstream messages;
-  std::ostringstream errors;
+  InterruptingStream interrupting;
+  std::ostream errors(&interrupting);
   Reporter reporter(messages, errors);
-  {
-    LetterWriter first(reporter);
-    first.write("Bob", "Tan", {"a whole letter"});
-  }
-  LetterWriter interrupted(reporter, 1, interruptingKey);
-  interrupted.write("Ann", "Lee", {"first part", "second part"});
+  LetterWriter writer(reporter);
+  writer.write("Bob", "Tan", {"a whole letter"});
+  writer.write("Ann", "Lee", {"the first letter"});
+  writer.write("Ann", "Lee", {"first part", "second part"});
 }
 
 TEST(InterruptGuardDeathTest, RemovesOnlyTheLetterThatIsOpen) {
@@ -76,6 +80,22 @@ TEST(InterruptGuardDeathTest, LeavesALinkAsItIs) {
   EXPECT_EXIT(writeUntilInterrupted(), testing::KilledBySignal(SIGINT), "");
   EXPECT_TRUE(fs::is_symlink("Ann.Lee.txt"));
   EXPECT_TRUE(fs::exists("target.txt"));
+}
+
+// A handler that the caller had (a test runner's, a host program's) is in
+// place again once the guard ends.
+void previousHandler(int) {}
+
+TEST(InterruptGuard, PutsBackTheHandlersItReplaced) {
+  struct sigaction own {};
+  own.sa_handler = previousHandler;
+  sigemptyset(&own.sa_mask);
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGHUP, &own, &before), 0);
+  { const platform::InterruptGuard guard; }
+  struct sigaction after {};
+  sigaction(SIGHUP, &before, &after);
+  EXPECT_EQ(after.sa_handler, previousHandler);
 }
 
 TEST(InterruptGuardDeathTest, InterruptionBeforeALetterOpensNothing) {

@@ -7,9 +7,8 @@
 
 namespace conference {
 
-LetterWriter::LetterWriter(Reporter& reporter, std::size_t expectedLetters,
-                           WrittenLetters::KeyFunction keyOf)
-    : reporter(reporter), written(keyOf) {
+LetterWriter::LetterWriter(Reporter& reporter, std::size_t expectedLetters)
+    : reporter(reporter), written(platform::fileKey) {
   written.reserve(expectedLetters);
 }
 
@@ -17,12 +16,12 @@ LetterWriter::~LetterWriter() = default;
 
 void LetterWriter::write(std::string_view firstName, std::string_view lastName,
                          std::initializer_list<std::string_view> parts) {
-  endIfInterrupted();
   LetterFile letter(firstName, lastName);
   // Recorded before its file is opened, so that a letter that cannot be
   // recorded for want of memory is one not written, never one that a later
   // letter replaces unsaid. A letter that then fails is taken out again.
   const bool first = written.add(letter.getName());
+  endIfInterrupted();
   if (const std::error_code refused = letter.open()) {
     if (first) written.remove(letter.getName());
     // Nothing was opened, so an interruption has nothing to remove.

@@ -22,10 +22,8 @@ namespace conference {
 class LetterWriter {
  public:
   // For a pass of about expectedLetters letters, which sizes the record of
-  // files written once. Files are told apart by keyOf (platform::fileKey
-  // unless a test says).
-  explicit LetterWriter(Reporter& reporter, std::size_t expectedLetters = 0,
-                        WrittenLetters::KeyFunction keyOf = platform::fileKey);
+  // files written once. Files are told apart by platform::fileKey().
+  explicit LetterWriter(Reporter& reporter, std::size_t expectedLetters = 0);
   LetterWriter(const LetterWriter&) = delete;
   LetterWriter& operator=(const LetterWriter&) = delete;
   ~LetterWriter();

@@ -1,6 +1,10 @@
 #ifndef CONFERENCE_LETTERS_PLATFORM_PLATFORM_H_
 #define CONFERENCE_LETTERS_PLATFORM_PLATFORM_H_
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include <cstdint>
 #include <ios>
 #include <memory>
@@ -140,8 +144,9 @@ void keepStandardStreamsOpen();
 // through endByInterruption(). So no file is ever removed from inside a
 // handler, and nothing that this run did not open is removed. On POSIX a
 // call that waits (an open, a write) returns early when interrupted. One
-// guard at a time; it installs and removes the handlers. When it ends with an
-// interruption recorded, it ends the program by it.
+// guard at a time; it installs its handlers, and puts back the ones they
+// replaced when it ends. When it ends with an interruption recorded, it ends
+// the program by it.
 class InterruptGuard {
  public:
   InterruptGuard();
@@ -155,6 +160,15 @@ class InterruptGuard {
   // Ends the program by the interruption that interrupted() reported, as
   // that interruption would have without the guard.
   [[noreturn]] void endByInterruption() const;
+
+ private:
+#ifndef _WIN32
+  // What the guard replaced, put back when it ends. Windows keeps a list of
+  // console handlers and takes out only the guard's own.
+  static constexpr int kSignals = 3;
+  struct sigaction replaced[kSignals] = {};
+  bool installed[kSignals] = {};
+#endif
 };
 
 }  // namespace conference::platform

@@ -19,7 +19,7 @@ namespace {
 // reach nothing else.
 volatile sig_atomic_t interruption;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
-constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};  // as many as the guard keeps
 
 void onInterruption(int signal) {
   if (interruption == 0) interruption = signal;
@@ -195,6 +195,7 @@ void keepStandardStreamsOpen() {
 }
 
 InterruptGuard::InterruptGuard() {
+  static_assert(sizeof kInterruptions / sizeof kInterruptions[0] == kSignals);
   interruption = 0;
   struct sigaction action {};
   action.sa_handler = onInterruption;
@@ -203,21 +204,20 @@ InterruptGuard::InterruptGuard() {
   action.sa_flags = 0;
   sigemptyset(&action.sa_mask);
   for (const int signal : kInterruptions) sigaddset(&action.sa_mask, signal);
-  for (const int signal : kInterruptions) {
-    struct sigaction previous {};
+  for (int i = 0; i < kSignals; ++i) {
     // A signal that the caller ignores (nohup, a background job) stays so.
-    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
+    if (sigaction(kInterruptions[i], nullptr, &replaced[i]) != 0 ||
+        replaced[i].sa_handler == SIG_IGN) {
+      continue;
+    }
+    installed[i] = sigaction(kInterruptions[i], &action, nullptr) == 0;
   }
 }
 
 InterruptGuard::~InterruptGuard() {
-  // Handlers first: a signal after this ends the program by itself.
-  for (const int signal : kInterruptions) {
-    struct sigaction current {};
-    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == onInterruption) {
-      ::signal(signal, SIG_DFL);
-    }
+  // Handlers first: a signal after this does what it did before the guard.
+  for (int i = 0; i < kSignals; ++i) {
+    if (installed[i]) sigaction(kInterruptions[i], &replaced[i], nullptr);
   }
   if (interrupted()) endByInterruption();
 }
