@@ -14,29 +14,33 @@ namespace {
 
 struct NameCase {
   std::string name;
-  bool allowed;
+  std::string refusal;  // its text, or empty for a name that is taken
 };
 
 void PrintTo(const NameCase& c, std::ostream* os) { *os << support::hexBytes(c.name); }
 
 class FileNames : public testing::TestWithParam<NameCase> {};
 
-TEST_P(FileNames, RefusesNamesThatLeaveTheFolderOrNameAnotherFile) {
-  EXPECT_EQ(platform::isAllowedFileName(GetParam().name), GetParam().allowed);
+TEST_P(FileNames, RefuseOnlyNamesUnsafeOnEverySystemEachForItsReason) {
+  const std::error_code refused = platform::nameRefusal(GetParam().name);
+  EXPECT_EQ(refused ? refused.message() : "", GetParam().refusal);
 }
+
+const std::string kSlash = "the name holds \"/\", which would put the letter in another folder";
+const std::string kNul = "the name holds a NUL byte";
+const std::string kControl = "the name holds a control character";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileNames,
-    testing::Values(NameCase{"Ann.Lee.txt", true}, NameCase{"..txt", true},
-                    NameCase{"J..Roe.txt", true}, NameCase{"Jos\xC3\xA9.Lee.txt", true},
-                    NameCase{"\x7F\xFF.txt", true}, NameCase{"NUL.Lee.txt", true},
-                    NameCase{"a/b.Lee.txt", false}, NameCase{"...\\...txt", false},
-                    NameCase{"C:.x.txt", false}, NameCase{"*.x.txt", false},
-                    NameCase{"?.x.txt", false}, NameCase{"\".x.txt", false},
-                    NameCase{"<.x.txt", false}, NameCase{">.x.txt", false},
-                    NameCase{"|.x.txt", false},
-                    NameCase{std::string("participants.txt\0.x.txt", 23), false},
-                    NameCase{"\x1F.x.txt", false}, NameCase{"a\tb.x.txt", false}));
+    testing::Values(NameCase{"Ann.Lee.txt", ""}, NameCase{"..txt", ""}, NameCase{"J..Roe.txt", ""},
+                    NameCase{"Jos\xC3\xA9.Lee.txt", ""}, NameCase{"\x7F\xFF.txt", ""},
+                    NameCase{"NUL.Lee.txt", ""}, NameCase{"...\\...txt", ""},
+                    NameCase{"C:.x.txt", ""}, NameCase{"*.x.txt", ""}, NameCase{"?.x.txt", ""},
+                    NameCase{"\".x.txt", ""}, NameCase{"<.x.txt", ""}, NameCase{">.x.txt", ""},
+                    NameCase{"|.x.txt", ""}, NameCase{"a/b.Lee.txt", kSlash},
+                    NameCase{"x?/y.txt", kSlash},
+                    NameCase{std::string("participants.txt\0.x.txt", 23), kNul},
+                    NameCase{"\x1F.x.txt", kControl}, NameCase{"a\tb/.x.txt", kControl}));
 
 struct DeviceCase {
   std::u16string name;
@@ -90,18 +94,28 @@ INSTANTIATE_TEST_SUITE_P(
                     WideCase{"Cyrillic", u"\u0418\u0432\u0430\u043D.txt", {}},
                     WideCase{"Delete", u"a\u007F.x.txt", {}},
                     WideCase{"FullwidthBackslash", u"a\uFF3C.x.txt", {}},
-                    WideCase{"Backslash", u"a\\b.txt", Refusal::kForbiddenCharacter},
-                    WideCase{"Bar", u"a|b.txt", Refusal::kForbiddenCharacter},
-                    WideCase{"Slash", u"a/b.txt", Refusal::kForbiddenCharacter},
-                    WideCase{"Colon", u"C:.x.txt", Refusal::kForbiddenCharacter},
-                    WideCase{"Wildcards", u"a*?.txt", Refusal::kForbiddenCharacter},
-                    WideCase{"Quotes", u"\"<>.txt", Refusal::kForbiddenCharacter},
+                    WideCase{"Backslash", u"a\\b.txt", Refusal::kBackslash},
+                    WideCase{"Bar", u"a|b.txt", windowsCharacterRefusal('|')},
+                    WideCase{"Slash", u"a/b.txt", Refusal::kSlash},
+                    WideCase{"Colon", u"C:.x.txt", windowsCharacterRefusal(':')},
+                    WideCase{"Wildcards", u"a*?.txt", windowsCharacterRefusal('*')},
+                    WideCase{"Quotes", u"\"<>.txt", windowsCharacterRefusal('"')},
                     WideCase{"Nul", std::u16string(u"participants.txt\0.x.txt", 23),
-                             Refusal::kForbiddenCharacter},
-                    WideCase{"Control", u"t\u001F.x.txt", Refusal::kForbiddenCharacter},
+                             Refusal::kNulByte},
+                    WideCase{"Control", u"t\u001F.x.txt", Refusal::kControlCharacter},
                     WideCase{"Device", u"con.Lee.txt", Refusal::kDeviceName},
                     WideCase{"DeviceWithSuperscript", u"LPT\u00B2.x.txt", Refusal::kDeviceName}),
     [](const testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
+
+// Each refusal says its own reason, naming the character it is for.
+TEST(Refusals, SayTheirOwnReasons) {
+  EXPECT_EQ(std::error_code(Refusal::kBackslash).message(),
+            "the name holds \"\\\", which would put the letter in another folder");
+  EXPECT_EQ(windowsCharacterRefusal('?').message(), "Windows file names cannot hold \"?\"");
+  EXPECT_EQ(windowsCharacterRefusal('<').message(), "Windows file names cannot hold \"<\"");
+  EXPECT_EQ(std::error_code(Refusal::kDeviceName).message(),
+            "Windows reserves the name for a device");
+}
 
 }  // namespace
 }  // namespace conference

@@ -51,13 +51,12 @@ TEST_F(LetterWriterTest, ReportsEachFailedLetterByItsOwnName) {
     writer.write(std::string("t\x01", 2), "x", {"control byte"});
   }
   EXPECT_EQ(errors.str(),
-            "Cannot write letter file: A/n.Lee.txt: the name holds a character that file names "
-            "cannot hold\n"
+            "Cannot write letter file: A/n.Lee.txt: the name holds \"/\", which would put the "
+            "letter in another folder\n"
             "Cannot write letter file: Cy.Do.txt: " +
                 std::string(kDirectoryReason) +
                 "\n"
-                "Cannot write letter file: t\\x01.x.txt: the name holds a character that file "
-                "names cannot hold\n");
+                "Cannot write letter file: t\\x01.x.txt: the name holds a control character\n");
   EXPECT_EQ(support::readFile("Bob.Tan.txt"), "written");
   EXPECT_TRUE(fs::is_directory("Cy.Do.txt"));
   EXPECT_EQ(messages.str(), "");

@@ -159,7 +159,7 @@ TEST_F(OutputFileTest, DiscardKeepsADevice) {
 
 TEST_F(OutputFileTest, NeverOpensARefusedName) {
   platform::OutputFile file;
-  EXPECT_EQ(file.open("a/b.txt"), Refusal::kForbiddenCharacter);
+  EXPECT_EQ(file.open("a/b.txt"), Refusal::kSlash);
 #ifdef _WIN32
   EXPECT_EQ(file.open("NUL.Lee.txt"), Refusal::kDeviceName);
 #else

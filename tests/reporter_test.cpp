@@ -17,14 +17,14 @@ namespace {
 TEST(Reporter, ShowsControlBytesOfNamesInHex) {
   support::CapturedReporter captured;
   captured.reporter.letterNotWritten({std::string_view("a\0b\x1F\x7F\x80/\xC3\xA9.txt", 13)},
-                                     Refusal::kForbiddenCharacter);
+                                     Refusal::kSlash);
   captured.reporter.letterNotWritten({std::string_view("c\0", 2), ".", "\x7F", ".txt"},
                                      std::make_error_code(std::errc::not_enough_memory));
   captured.reporter.letterOverwrites("a\x7F.b.txt");
   captured.reporter.letterMayBeIncomplete("\x01.b.txt", std::make_error_code(std::errc::io_error));
   EXPECT_EQ(captured.errors.str(),
-            "Cannot write letter file: a\\x00b\\x1F\\x7F\x80/\xC3\xA9.txt: the name holds a "
-            "character that file names cannot hold\n"
+            "Cannot write letter file: a\\x00b\\x1F\\x7F\x80/\xC3\xA9.txt: the name holds \"/\", "
+            "which would put the letter in another folder\n"
             "Cannot write letter file: c\\x00.\\x7F.txt: " +
                 std::make_error_code(std::errc::not_enough_memory).message() +
                 "\n"

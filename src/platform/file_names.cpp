@@ -8,16 +8,27 @@ namespace conference::platform {
 
 namespace {
 
+// The refusal code of each byte, or 0: one table for the rule of every
+// system, one for Windows'.
 struct RefusedTable {
-  bool byByte[256] = {};
-  constexpr RefusedTable() {
-    for (int c = 0; c < 0x20; ++c) byByte[c] = true;
-    for (const char c : {'/', '\\', ':', '*', '?', '"', '<', '>', '|'}) {
-      byByte[static_cast<unsigned char>(c)] = true;
+  int byByte[128] = {};
+  constexpr explicit RefusedTable(bool windows) {
+    byByte[0] = static_cast<int>(Refusal::kNulByte);
+    for (int c = 1; c < 0x20; ++c) byByte[c] = static_cast<int>(Refusal::kControlCharacter);
+    byByte['/'] = static_cast<int>(Refusal::kSlash);
+    if (!windows) return;
+    byByte['\\'] = static_cast<int>(Refusal::kBackslash);
+    for (const char c : {':', '*', '?', '"', '<', '>', '|'}) {
+      byByte[static_cast<unsigned char>(c)] = static_cast<int>(Refusal::kWindowsCharacter) + c;
     }
   }
 };
-constexpr RefusedTable kRefused;
+constexpr RefusedTable kEverywhere(false);
+constexpr RefusedTable kOnWindows(true);
+
+std::error_code refusalOf(int code) {
+  return code == 0 ? std::error_code() : std::error_code(code, refusalCategory());
+}
 
 constexpr char16_t upperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
 
@@ -31,16 +42,17 @@ bool equalsIgnoringAsciiCase(std::u16string_view text, std::u16string_view upper
 
 }  // namespace
 
-bool isAllowedFileName(std::string_view name) {
+std::error_code nameRefusal(std::string_view name) {
   for (const char c : name) {
-    if (kRefused.byByte[static_cast<unsigned char>(c)]) return false;
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80 && kEverywhere.byByte[byte] != 0) return refusalOf(kEverywhere.byByte[byte]);
   }
-  return true;
+  return {};
 }
 
 std::error_code windowsNameRefusal(std::u16string_view name) {
   for (const char16_t c : name) {
-    if (c < 0x80 && kRefused.byByte[c]) return Refusal::kForbiddenCharacter;
+    if (c < 0x80 && kOnWindows.byByte[c] != 0) return refusalOf(kOnWindows.byByte[c]);
   }
   return isReservedDeviceName(name) ? std::error_code(Refusal::kDeviceName) : std::error_code();
 }

@@ -8,17 +8,20 @@
 // compiled and tested on every platform, whichever one applies them.
 namespace conference::platform {
 
-// Whether the bytes of name may be opened as a file in the current folder,
-// as POSIX opens them: no directory or drive separator, no wildcard or
-// other byte that some file system refuses, no control byte (NUL
-// included).
-bool isAllowedFileName(std::string_view name);
+// Why a file of this name may be made in the current folder on no system,
+// judged on its bytes as POSIX opens them: Refusal::kSlash for "/" (it would
+// put the file in another folder), Refusal::kNulByte for NUL (it would cut
+// the name short), Refusal::kControlCharacter for any other byte below 0x20
+// (it could rewrite a terminal that lists the folder, and no person types
+// it). The first such byte decides; no error when there is none.
+std::error_code nameRefusal(std::string_view name);
 
 // Why Windows may not take name, in UTF-16 as Windows opens it, for a file
-// of the current folder: Refusal::kForbiddenCharacter for a character among
-// / \ : * ? " < > | or U+0000 to U+001F, Refusal::kDeviceName for a device
-// name; no error when it may. Characters, not bytes: in a double-byte code
-// page the second byte of one character may be that of \ or |.
+// of the current folder: the reasons of nameRefusal() for its characters,
+// Refusal::kBackslash for \, windowsCharacterRefusal() for one of
+// : * ? " < > |, then Refusal::kDeviceName for a device name; no error when
+// it may. Characters, not bytes: in a double-byte code page the second byte
+// of one character may be that of \ or |.
 std::error_code windowsNameRefusal(std::u16string_view name);
 
 // Whether Windows takes a file of this name (in UTF-16) for a device,

@@ -35,7 +35,7 @@ class OutputFile {
   // Opens name for writing, creating it or emptying it, as a file that
   // others may read and write while it is open. A name that could leave the
   // directory or name something else is never opened: on POSIX one that
-  // isAllowedFileName() refuses by its bytes, on Windows one that
+  // nameRefusal() refuses by its bytes, on Windows one that
   // windowsNameRefusal() refuses by its characters. Nor is a name that
   // would wait for a reader (a FIFO). Returns why it could not be opened: a
   // Refusal, or the system's error. name, followed in memory by a NUL, must

@@ -39,7 +39,7 @@ OutputFile::~OutputFile() {
 }
 
 std::error_code OutputFile::open(std::string_view fileName) {
-  if (!isAllowedFileName(fileName)) return Refusal::kForbiddenCharacter;
+  if (const std::error_code refused = nameRefusal(fileName)) return refused;
   // O_NONBLOCK: a FIFO without a reader fails at once instead of holding up
   // the run; it changes nothing for a regular file. O_NOCTTY: a terminal
   // named like a letter never becomes the program's.

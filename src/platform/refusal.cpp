@@ -11,13 +11,26 @@ class RefusalCategory final : public std::error_category {
   const char* name() const noexcept override { return "refusal"; }
 
   std::string message(int code) const override {
+    const int windowsCharacter = static_cast<int>(Refusal::kWindowsCharacter);
+    if (code > windowsCharacter && code < windowsCharacter + 0x80) {
+      return "Windows file names cannot hold \"" +
+             std::string(1, static_cast<char>(code - windowsCharacter)) + "\"";
+    }
     switch (static_cast<Refusal>(code)) {
-      case Refusal::kForbiddenCharacter:
-        return "the name holds a character that file names cannot hold";
+      case Refusal::kSlash:
+        return "the name holds \"/\", which would put the letter in another folder";
+      case Refusal::kBackslash:
+        return "the name holds \"\\\", which would put the letter in another folder";
+      case Refusal::kNulByte:
+        return "the name holds a NUL byte";
+      case Refusal::kControlCharacter:
+        return "the name holds a control character";
       case Refusal::kDeviceName:
         return "Windows reserves the name for a device";
       case Refusal::kNotRegularFile:
         return "not a regular file";
+      case Refusal::kWindowsCharacter:
+        break;
     }
     return "refused";
   }

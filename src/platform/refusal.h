@@ -8,17 +8,30 @@ namespace conference {
 
 // Why the program itself refuses a file, where the system would not say:
 // error codes of their own category, so that they travel and are shown as
-// the system's errors are.
+// the system's errors are. Each says its own reason.
 enum class Refusal {
-  kForbiddenCharacter = 1,  // a name that could leave the folder or name another file
-  kDeviceName,              // a name that Windows takes for a device
-  kNotRegularFile,          // a file to read that is not a regular file
+  kSlash = 1,         // "/" would put the letter in another folder
+  kBackslash,         // so would "\" on Windows
+  kNulByte,           // the name would be cut short at it
+  kControlCharacter,  // below 0x20: it could rewrite a terminal that lists the folder
+  kDeviceName,        // a name that Windows takes for a device
+  kNotRegularFile,    // a file to read that is not a regular file
+  // The first of the codes that carry a character that Windows file names
+  // cannot hold, see windowsCharacterRefusal().
+  kWindowsCharacter = 0x100,
 };
 
 const std::error_category& refusalCategory();
 
 inline std::error_code make_error_code(Refusal refusal) {
   return {static_cast<int>(refusal), refusalCategory()};
+}
+
+// The refusal of a name that holds c, one of : * ? " < > |, which Windows
+// file names cannot hold; its text names c.
+inline std::error_code windowsCharacterRefusal(char c) {
+  return {static_cast<int>(Refusal::kWindowsCharacter) + static_cast<unsigned char>(c),
+          refusalCategory()};
 }
 
 }  // namespace conference

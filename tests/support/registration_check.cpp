@@ -45,10 +45,11 @@ std::optional<Disagreement> checkMessageLines(const std::string& messages,
 // the name has a UTF-16 form without a code page, that is, when it is
 // UTF-8.
 std::optional<Disagreement> checkNameRules(const std::string& name) {
-  const bool allowed = conference::platform::isAllowedFileName(name);
-  if (allowed == !model::refusal(name, false).empty()) {
-    return Disagreement{"letter name " + hexBytes(name) + " allowed", allowed ? "yes" : "no",
-                        allowed ? "no" : "yes"};
+  const std::error_code refusedHere = conference::platform::nameRefusal(name);
+  const std::string expectedHere = model::refusal(name, false);
+  const std::string actualHere = refusedHere ? refusedHere.message() : "";
+  if (actualHere != expectedHere) {
+    return Disagreement{"letter name " + hexBytes(name) + " on POSIX", actualHere, expectedHere};
   }
   std::u16string wide;
   if (!conference::utf8ToUtf16(name, &wide)) return std::nullopt;

@@ -76,11 +76,14 @@ std::string lowerAscii(std::string text) {
 }  // namespace
 
 std::string refusal(const std::string& name, bool windows) {
-  constexpr const char* kCharacter = "the name holds a character that file names cannot hold";
   for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 0x20) return kCharacter;
-    for (const char bad : std::string("/\\:*?\"<>|")) {
-      if (c == bad) return kCharacter;
+    if (c == '/') return "the name holds \"/\", which would put the letter in another folder";
+    if (c == '\0') return "the name holds a NUL byte";
+    if (static_cast<unsigned char>(c) < 0x20) return "the name holds a control character";
+    if (!windows) continue;
+    if (c == '\\') return "the name holds \"\\\", which would put the letter in another folder";
+    if (std::string(":*?\"<>|").find(c) != std::string::npos) {
+      return std::string("Windows file names cannot hold \"") + c + "\"";
     }
   }
   if (!windows) return "";
