@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/named_case.h"
+
 namespace conference {
 namespace {
 
@@ -28,13 +30,10 @@ Tokens readAll(const std::string& bytes) {
   return tokens;
 }
 
-struct TokenCase {
-  const char* name;
+struct TokenCase : support::NamedCase {
   std::string bytes;
   Tokens expected;
 };
-
-void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.name; }
 
 class TokenReaderTokens : public testing::TestWithParam<TokenCase> {};
 
@@ -64,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"KeepsByteOrderMarkElsewhere", "A \xEF\xBB\xBF", {{"A", 1}, {"\xEF\xBB\xBF", 1}}},
         TokenCase{"KeepsPartialByteOrderMark", "\xEF\xBBx", {{"\xEF\xBBx", 1}}},
         TokenCase{"NoFinalLineEnd", "A\nB", {{"A", 1}, {"B", 2}}}),
-    [](const testing::TestParamInfo<TokenCase>& info) { return std::string(info.param.name); });
+    support::caseName);
 
 TEST(TokenReader, ReadsTokensAndLinesAcrossBlocks) {
   // A token over several blocks, and a CR LF split by a block boundary.
@@ -86,13 +85,10 @@ TEST(TokenReader, ReadsTokensAndLinesAcrossBlocks) {
   EXPECT_EQ(edges[2], (std::pair<std::string, std::uint64_t>("e", 2)));
 }
 
-struct CountCase {
-  const char* name;
+struct CountCase : support::NamedCase {
   std::string bytes;
   std::uint64_t count;
 };
-
-void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 class TokenReaderCount : public testing::TestWithParam<CountCase> {};
 
@@ -127,17 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{"LastOfBlockThenEnd", atBlockEnd(" A", ""), 1},
                     CountCase{"FirstOfBlockAfterSpace", atBlockEnd(" ", "A "), 1},
                     CountCase{"FirstOfBlockAfterToken", atBlockEnd("x", "A "), 0}),
-    [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+    support::caseName);
 
-struct NumberCase {
-  const char* name;
+struct NumberCase : support::NamedCase {
   std::string bytes;
   bool readable;
   std::int32_t value;     // meaningful when readable
   std::string following;  // the next token after the number
 };
-
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
 
 class TokenReaderNumbers : public testing::TestWithParam<NumberCase> {};
 
@@ -171,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"SignAlone", "- 3", false, 0, "3"},
         NumberCase{"DoubleSign", "+-3", false, 0, "-3"},
         NumberCase{"EndOfInput", "  \n", false, 0, ""}),
-    [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+    support::caseName);
 
 TEST(TokenReader, NumberLeavesLineCountRight) {
   std::stringbuf source("A\n\n7\nB");

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "support/named_case.h"
 
 namespace conference {
 namespace {
@@ -43,16 +44,13 @@ TEST(WrittenLetters, FindsEveryKeyAfterGrowingAndRemoving) {
   }
 }
 
-struct KeyCase {
-  const char* name;
+struct KeyCase : support::NamedCase {
   std::string first;
   std::string second;
   bool oneFileOnWindows;
   bool oneFileOnPosix;
   unsigned codePage = 0;  // the ANSI code page the case needs on Windows; 0 for any
 };
-
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class PlatformFileKey : public testing::TestWithParam<KeyCase> {};
 
@@ -79,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"SameBytes", "Jos\xC3\xA9.txt", "Jos\xC3\xA9.txt", true, true},
                     KeyCase{"OtherName", "Ann.Lee.txt", "Ann.Lea.txt", false, false},
                     KeyCase{"AnsiAndUtf8", "Jos\xE9.txt", "Jos\xC3\xA9.txt", true, false, 1252}),
-    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    support::caseName);
 
 }  // namespace
 }  // namespace conference

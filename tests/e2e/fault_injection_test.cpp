@@ -14,6 +14,7 @@
 
 #include "expected_tree.h"
 #include "program_under_test.h"
+#include "support/named_case.h"
 #include "support/registration_model.h"
 
 namespace fs = std::filesystem;
@@ -230,12 +231,9 @@ TEST_F(FaultInjection, EveryFailedAllocationEndsInAWholeResult) {
   EXPECT_GT(runs, 10) << "the preloaded allocator failed nothing";
 }
 
-struct ClosedCase {
-  const char* name;
+struct ClosedCase : support::NamedCase {
   std::vector<int> closed;
 };
-
-void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
 
 class ClosedStreams : public FaultInjection, public testing::WithParamInterface<ClosedCase> {};
 
@@ -255,9 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClosedStreams,
                          testing::Values(ClosedCase{"InputAndErrors", {0, 2}},
                                          ClosedCase{"OutputAndErrors", {1, 2}},
                                          ClosedCase{"All", {0, 1, 2}}),
-                         [](const testing::TestParamInfo<ClosedCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         support::caseName);
 
 }  // namespace
 }  // namespace e2e
