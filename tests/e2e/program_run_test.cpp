@@ -23,20 +23,23 @@ namespace {
 
 using std::string_literals::operator""s;
 
+// The letters' text is the model's; TwoParticipants alone spells it out.
 std::string academicLetter(const std::string& title, const std::string& first,
                            const std::string& last) {
-  return "To: " + title + " " + first + " " + last + ",\nDear " + title + " " + last +
-         ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
-         "our conference. I wish\nto kindly remind you the outstanding fee of $100.\n\nThe "
-         "organiser.\n\n";
+  model::Person person;
+  person.first = first;
+  person.last = last;
+  person.title = title;
+  return model::letterText(person);
 }
 
-std::string studentLetter(const std::string& first, const std::string& last,
-                          const std::string& number) {
-  return "To: Mr/Ms " + first + " " + last + ", Student No. " + number + "\nDear Mr/Ms " + last +
-         ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
-         "our conference. We\nacknowledge the reception of the payment for your fees.\nThe "
-         "organiser.\n";
+std::string studentLetter(const std::string& first, const std::string& last, std::int64_t number) {
+  model::Person person;
+  person.student = true;
+  person.first = first;
+  person.last = last;
+  person.number = number;
+  return model::letterText(person);
 }
 
 enum class Only { kNone, kLinux, kWindows };
@@ -163,7 +166,7 @@ TEST_P(ProgramRun, LeavesExpectedLettersAndMessages) {
 }
 
 const std::string kAnnLee = academicLetter("Dr", "Ann", "Lee");
-const std::string kBobTan = studentLetter("Bob", "Tan", "7");
+const std::string kBobTan = studentLetter("Bob", "Tan", 7);
 
 // Damage that no person types.
 std::string hugeToken() { return std::string(std::size_t{10} * 1024 * 1024, 'z'); }
@@ -192,6 +195,8 @@ std::string binaryGarbage() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramRun,
     testing::Values(
+        // The letters spelled out as the README shows them, the one place in
+        // the tests that does: every other row takes their text from the model.
         RunCase("TwoParticipants")
             .input("A Ann Lee Dr\nA Bob Tan S 7\n")
             .letter("Ann.Lee.txt",
@@ -235,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
             .letter("Bob.Tan.txt", kBobTan),
         RunCase("NumberWithGluedLetters")
             .input("A Bob Tan S 12abc\n")
-            .letter("Bob.Tan.txt", studentLetter("Bob", "Tan", "12"))
+            .letter("Bob.Tan.txt", studentLetter("Bob", "Tan", 12))
             .out("Error line #: 1\n"),
         RunCase("MarkBeforeAnyParticipant")
             .input("\nS\nA Ann Lee Dr\n")
@@ -248,9 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase("UnreadableNumberKeepsReading")
             .input("A Bob Tan S A Ann Lee Dr\nA Cy Do S\n99999999999 A Di Fu S -")
             .letter("Ann.Lee.txt", kAnnLee)
-            .letter("Bob.Tan.txt", studentLetter("Bob", "Tan", "-1"))
-            .letter("Cy.Do.txt", studentLetter("Cy", "Do", "-1"))
-            .letter("Di.Fu.txt", studentLetter("Di", "Fu", "-1"))
+            .letter("Bob.Tan.txt", studentLetter("Bob", "Tan", -1))
+            .letter("Cy.Do.txt", studentLetter("Cy", "Do", -1))
+            .letter("Di.Fu.txt", studentLetter("Di", "Fu", -1))
             .out("Error line #: 1\nError line #: 2\nError line #: 3\n"),
         RunCase("RecordCutByEndOfInput")
             .input("A Ann Lee Dr\nA Zed")
@@ -335,18 +340,18 @@ INSTANTIATE_TEST_SUITE_P(
             .letter("Ann.Lee.txt", kAnnLee),
         RunCase("LaterLetterOfTheSameNameWinsAndIsSaid")
             .input("A Ann Lee Dr A Ann Lee S 5 A Bob Tan Dr A Ann Lee Prof S\n")
-            .letter("Ann.Lee.txt", studentLetter("Ann", "Lee", "5"))
+            .letter("Ann.Lee.txt", studentLetter("Ann", "Lee", 5))
             .letter("Bob.Tan.txt", academicLetter("Dr", "Bob", "Tan"))
             .err("Letter file overwrites an earlier participant's letter: Ann.Lee.txt\n"),
         RunCase("NamesDifferingInCaseAreTwoFilesOnLinux")
             .input("A Ann Lee Dr A ann lee S 5\n")
             .letter("Ann.Lee.txt", kAnnLee)
-            .letter("ann.lee.txt", studentLetter("ann", "lee", "5"))
+            .letter("ann.lee.txt", studentLetter("ann", "lee", 5))
             .only(Only::kLinux),
         RunCase("NamesDifferingInCaseAreOneFileOnWindows")
             .input("A Ann Lee Dr A ann lee S 5 A Jos\xC3\xA9 X Dr A JOS\xC3\x89 x S 6\n")
-            .letter("Ann.Lee.txt", studentLetter("ann", "lee", "5"))
-            .letter("Jos\xC3\xA9.X.txt", studentLetter("JOS\xC3\x89", "x", "6"))
+            .letter("Ann.Lee.txt", studentLetter("ann", "lee", 5))
+            .letter("Jos\xC3\xA9.X.txt", studentLetter("JOS\xC3\x89", "x", 6))
             .err("Letter file overwrites an earlier participant's letter: ann.lee.txt\n"
                  "Letter file overwrites an earlier participant's letter: JOS\xC3\x89.x.txt\n")
             .only(Only::kWindows),
