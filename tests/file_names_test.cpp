@@ -8,6 +8,7 @@
 
 #include "platform/refusal.h"
 #include "support/hex_bytes.h"
+#include "support/named_case.h"
 
 namespace conference {
 namespace {
@@ -70,13 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                     DeviceCase{u"lpt\u00B3.x.txt", true}, DeviceCase{u"LPT\u00B2", true},
                     DeviceCase{u"COM\u2074.x.txt", false}, DeviceCase{u"LPT0.x.txt", false}));
 
-struct WideCase {
-  const char* name;
+struct WideCase : support::NamedCase {
   std::u16string wide;
   std::error_code refusal;
 };
-
-void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsNames : public testing::TestWithParam<WideCase> {};
 
@@ -105,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WideCase{"Control", u"t\u001F.x.txt", Refusal::kControlCharacter},
                     WideCase{"Device", u"con.Lee.txt", Refusal::kDeviceName},
                     WideCase{"DeviceWithSuperscript", u"LPT\u00B2.x.txt", Refusal::kDeviceName}),
-    [](const testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
+    support::caseName);
 
 // Each refusal says its own reason, naming the character it is for.
 TEST(Refusals, SayTheirOwnReasons) {

@@ -10,19 +10,17 @@
 #include "participants/academic.h"
 #include "participants/student.h"
 #include "support/captured_reporter.h"
+#include "support/named_case.h"
 #include "support/registration_check.h"
 
 namespace conference {
 namespace {
 
-struct TableCase {
-  const char* name;
+struct TableCase : support::NamedCase {
   std::string bytes;
   std::vector<std::string> slots;
   std::string messages;
 };
-
-void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 
 class ParticipantTableRecords : public testing::TestWithParam<TableCase> {};
 
@@ -103,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"A Ann Lee Dr", "A Zed  "},
                   "Error line #: 3\n"},
         TableCase{"TagAloneAtEnd", "A", {"A   "}, "Error line #: 1\n"}),
-    [](const testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
+    support::caseName);
 
 // A buffer over bytes that cannot seek, as a pipe's.
 class UnseekableSource : public std::streambuf {

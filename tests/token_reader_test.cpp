@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "support/named_case.h"
 
 namespace conference {
 namespace {
@@ -28,13 +31,10 @@ Tokens readAll(const std::string& bytes) {
   return tokens;
 }
 
-struct TokenCase {
-  const char* name;
+struct TokenCase : support::NamedCase {
   std::string bytes;
   Tokens expected;
 };
-
-void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.name; }
 
 class TokenReaderTokens : public testing::TestWithParam<TokenCase> {};
 
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"KeepsByteOrderMarkElsewhere", "A \xEF\xBB\xBF", {{"A", 1}, {"\xEF\xBB\xBF", 1}}},
         TokenCase{"KeepsPartialByteOrderMark", "\xEF\xBBx", {{"\xEF\xBBx", 1}}},
         TokenCase{"NoFinalLineEnd", "A\nB", {{"A", 1}, {"B", 2}}}),
-    [](const testing::TestParamInfo<TokenCase>& info) { return std::string(info.param.name); });
+    support::caseName);
 
 TEST(TokenReader, ReadsTokensAndLinesAcrossBlocks) {
   // A token over several blocks, and a CR LF split by a block boundary.
@@ -86,13 +86,10 @@ TEST(TokenReader, ReadsTokensAndLinesAcrossBlocks) {
   EXPECT_EQ(edges[2], (std::pair<std::string, std::uint64_t>("e", 2)));
 }
 
-struct CountCase {
-  const char* name;
+struct CountCase : support::NamedCase {
   std::string bytes;
   std::uint64_t count;
 };
-
-void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 class TokenReaderCount : public testing::TestWithParam<CountCase> {};
 
@@ -127,17 +124,15 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{"LastOfBlockThenEnd", atBlockEnd(" A", ""), 1},
                     CountCase{"FirstOfBlockAfterSpace", atBlockEnd(" ", "A "), 1},
                     CountCase{"FirstOfBlockAfterToken", atBlockEnd("x", "A "), 0}),
-    [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+    support::caseName);
 
-struct NumberCase {
-  const char* name;
+struct NumberCase : support::NamedCase {
   std::string bytes;
-  bool readable;
-  std::int32_t value;     // meaningful when readable
-  std::string following;  // the next token after the number
+  std::optional<std::int32_t> value;  // kUnreadable when there is no number to read
+  std::string following;              // the next token after the number
 };
 
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+constexpr std::nullopt_t kUnreadable = std::nullopt;
 
 class TokenReaderNumbers : public testing::TestWithParam<NumberCase> {};
 
@@ -146,8 +141,8 @@ TEST_P(TokenReaderNumbers, ReadsSignedThirtyTwoBitNumbers) {
   std::stringbuf source(c.bytes);
   TokenReader reader(source);
   std::int32_t value = 99;
-  EXPECT_EQ(reader.readNumber(&value), c.readable);
-  EXPECT_EQ(value, c.readable ? c.value : 99);
+  EXPECT_EQ(reader.readNumber(&value), c.value.has_value());
+  EXPECT_EQ(value, c.value.value_or(99));
   std::string_view next;
   reader.nextToken(&next);
   EXPECT_EQ(next, c.following);
@@ -155,23 +150,24 @@ TEST_P(TokenReaderNumbers, ReadsSignedThirtyTwoBitNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TokenReaderNumbers,
-    testing::Values(
-        NumberCase{"Plain", "7", true, 7, ""},
-        NumberCase{"LeadingWhiteSpaceAndLines", " \n\r\n 42 x", true, 42, "x"},
-        NumberCase{"PlusSign", "+5", true, 5, ""}, NumberCase{"MinusSign", "-5", true, -5, ""},
-        NumberCase{"LeadingZeros", "0000000000000000000012", true, 12, ""},
-        NumberCase{"Largest", "2147483647", true, 2147483647, ""},
-        NumberCase{"Smallest", "-2147483648", true, -2147483647 - 1, ""},
-        NumberCase{"OnePastLargest", "2147483648 x", false, 0, "x"},
-        NumberCase{"OnePastSmallest", "-2147483649 x", false, 0, "x"},
-        NumberCase{"ThirtyDigitsUsedUpWhole", "123456789012345678901234567890abc", false, 0, "abc"},
-        NumberCase{"GluedLetters", "12abc", true, 12, "abc"},
-        NumberCase{"GluedA", "12A", true, 12, "A"}, NumberCase{"NoDigits", "abc", false, 0, "abc"},
-        NumberCase{"SignWithoutDigits", "-x", false, 0, "x"},
-        NumberCase{"SignAlone", "- 3", false, 0, "3"},
-        NumberCase{"DoubleSign", "+-3", false, 0, "-3"},
-        NumberCase{"EndOfInput", "  \n", false, 0, ""}),
-    [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+    testing::Values(NumberCase{"Plain", "7", 7, ""},
+                    NumberCase{"LeadingWhiteSpaceAndLines", " \n\r\n 42 x", 42, "x"},
+                    NumberCase{"PlusSign", "+5", 5, ""}, NumberCase{"MinusSign", "-5", -5, ""},
+                    NumberCase{"LeadingZeros", "0000000000000000000012", 12, ""},
+                    NumberCase{"Largest", "2147483647", 2147483647, ""},
+                    NumberCase{"Smallest", "-2147483648", -2147483647 - 1, ""},
+                    NumberCase{"OnePastLargest", "2147483648 x", kUnreadable, "x"},
+                    NumberCase{"OnePastSmallest", "-2147483649 x", kUnreadable, "x"},
+                    NumberCase{"ThirtyDigitsUsedUpWhole", "123456789012345678901234567890abc",
+                               kUnreadable, "abc"},
+                    NumberCase{"GluedLetters", "12abc", 12, "abc"},
+                    NumberCase{"GluedA", "12A", 12, "A"},
+                    NumberCase{"NoDigits", "abc", kUnreadable, "abc"},
+                    NumberCase{"SignWithoutDigits", "-x", kUnreadable, "x"},
+                    NumberCase{"SignAlone", "- 3", kUnreadable, "3"},
+                    NumberCase{"DoubleSign", "+-3", kUnreadable, "-3"},
+                    NumberCase{"EndOfInput", "  \n", kUnreadable, ""}),
+    support::caseName);
 
 TEST(TokenReader, NumberLeavesLineCountRight) {
   std::stringbuf source("A\n\n7\nB");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -12,9 +13,10 @@ namespace {
 
 struct Utf8Case {
   std::string bytes;
-  bool wellFormed;
-  std::u16string text;  // when well-formed
+  std::optional<std::u16string> text;  // kIllFormed when the bytes are not UTF-8
 };
+
+constexpr std::nullopt_t kIllFormed = std::nullopt;
 
 void PrintTo(const Utf8Case& c, std::ostream* os) { *os << support::hexBytes(c.bytes); }
 
@@ -22,27 +24,26 @@ class Utf8Names : public testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8Names, DecodesWellFormedUtf8Only) {
   std::u16string text;
-  ASSERT_EQ(utf8ToUtf16(GetParam().bytes, &text), GetParam().wellFormed);
-  if (GetParam().wellFormed) {
-    EXPECT_EQ(text, GetParam().text);
+  ASSERT_EQ(utf8ToUtf16(GetParam().bytes, &text), GetParam().text.has_value());
+  if (GetParam().text) {
+    EXPECT_EQ(text, *GetParam().text);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8Names,
-                         testing::Values(Utf8Case{"", true, u""},
-                                         Utf8Case{"Ann.Lee.txt", true, u"Ann.Lee.txt"},
-                                         Utf8Case{"Jos\xC3\xA9", true, u"Jos\u00E9"},
-                                         Utf8Case{"\xE2\x82\xAC", true, u"\u20AC"},
-                                         Utf8Case{"\xF0\x9F\x98\x80", true, u"\U0001F600"},
-                                         Utf8Case{"\xF4\x8F\xBF\xBF", true, u"\U0010FFFF"},
-                                         Utf8Case{"\xE9", false, u""},      // Latin-1, not UTF-8
-                                         Utf8Case{"\xC3", false, u""},      // cut short
-                                         Utf8Case{"\xC3\x41", false, u""},  // bad continuation
-                                         Utf8Case{"\xC0\xAF", false, u""},  // overlong
-                                         Utf8Case{"\xE0\x80\xAF", false, u""},      // overlong
-                                         Utf8Case{"\xED\xA0\x80", false, u""},      // surrogate
-                                         Utf8Case{"\xF4\x90\x80\x80", false, u""},  // past U+10FFFF
-                                         Utf8Case{"\x80", false, u""}));  // lone continuation
+                         testing::Values(Utf8Case{"", u""}, Utf8Case{"Ann.Lee.txt", u"Ann.Lee.txt"},
+                                         Utf8Case{"Jos\xC3\xA9", u"Jos\u00E9"},
+                                         Utf8Case{"\xE2\x82\xAC", u"\u20AC"},
+                                         Utf8Case{"\xF0\x9F\x98\x80", u"\U0001F600"},
+                                         Utf8Case{"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+                                         Utf8Case{"\xE9", kIllFormed},      // Latin-1, not UTF-8
+                                         Utf8Case{"\xC3", kIllFormed},      // cut short
+                                         Utf8Case{"\xC3\x41", kIllFormed},  // bad continuation
+                                         Utf8Case{"\xC0\xAF", kIllFormed},  // overlong
+                                         Utf8Case{"\xE0\x80\xAF", kIllFormed},      // overlong
+                                         Utf8Case{"\xED\xA0\x80", kIllFormed},      // surrogate
+                                         Utf8Case{"\xF4\x90\x80\x80", kIllFormed},  // past U+10FFFF
+                                         Utf8Case{"\x80", kIllFormed}));  // lone continuation
 
 }  // namespace
 }  // namespace conference

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "support/named_case.h"
 
 namespace conference {
 namespace {
@@ -43,16 +44,15 @@ TEST(WrittenLetters, FindsEveryKeyAfterGrowingAndRemoving) {
   }
 }
 
-struct KeyCase {
-  const char* name;
+// Where two names are one file.
+enum SameFile { kNeverSameFile, kSameFileOnWindows, kSameFileEverywhere };
+
+struct KeyCase : support::NamedCase {
   std::string first;
   std::string second;
-  bool oneFileOnWindows;
-  bool oneFileOnPosix;
+  SameFile sameFile;
   unsigned codePage = 0;  // the ANSI code page the case needs on Windows; 0 for any
 };
-
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class PlatformFileKey : public testing::TestWithParam<KeyCase> {};
 
@@ -65,21 +65,22 @@ TEST_P(PlatformFileKey, FoldsCaseOnlyOnWindows) {
   const std::string_view second = platform::fileKey(c.second, &secondStorage);
 #ifdef _WIN32
   if (c.codePage != 0 && GetACP() != c.codePage) GTEST_SKIP() << "for code page " << c.codePage;
-  EXPECT_EQ(first == second, c.oneFileOnWindows);
+  EXPECT_EQ(first == second, c.sameFile != kNeverSameFile);
 #else
-  EXPECT_EQ(first == second, c.oneFileOnPosix);
+  EXPECT_EQ(first == second, c.sameFile == kSameFileEverywhere);
 #endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlatformFileKey,
-    testing::Values(KeyCase{"AsciiCase", "Ann.Lee.txt", "ann.LEE.txt", true, false},
-                    KeyCase{"LatinCase", "Jos\xC3\xA9.txt", "JOS\xC3\x89.txt", true, false},
-                    KeyCase{"CyrillicCase", "\xD0\xB4.txt", "\xD0\x94.txt", true, false},
-                    KeyCase{"SameBytes", "Jos\xC3\xA9.txt", "Jos\xC3\xA9.txt", true, true},
-                    KeyCase{"OtherName", "Ann.Lee.txt", "Ann.Lea.txt", false, false},
-                    KeyCase{"AnsiAndUtf8", "Jos\xE9.txt", "Jos\xC3\xA9.txt", true, false, 1252}),
-    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    testing::Values(KeyCase{"AsciiCase", "Ann.Lee.txt", "ann.LEE.txt", kSameFileOnWindows},
+                    KeyCase{"LatinCase", "Jos\xC3\xA9.txt", "JOS\xC3\x89.txt", kSameFileOnWindows},
+                    KeyCase{"CyrillicCase", "\xD0\xB4.txt", "\xD0\x94.txt", kSameFileOnWindows},
+                    KeyCase{"SameBytes", "Jos\xC3\xA9.txt", "Jos\xC3\xA9.txt", kSameFileEverywhere},
+                    KeyCase{"OtherName", "Ann.Lee.txt", "Ann.Lea.txt", kNeverSameFile},
+                    KeyCase{"AnsiAndUtf8", "Jos\xE9.txt", "Jos\xC3\xA9.txt", kSameFileOnWindows,
+                            1252}),
+    support::caseName);
 
 }  // namespace
 }  // namespace conference

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "program_under_test.h"
+#include "support/named_case.h"
 #include "support/registration_model.h"
 
 namespace fs = std::filesystem;
@@ -17,14 +18,11 @@ namespace fs = std::filesystem;
 namespace e2e {
 namespace {
 
-struct CodePageCase {
-  const char* name;
+struct CodePageCase : support::NamedCase {
   const char* locale;    // whose ANSI code page Wine takes
   const char* encoding;  // that code page, as iconv names it
   std::string text;      // the registration, in UTF-8
 };
-
-void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.name; }
 
 class CodePages : public testing::TestWithParam<CodePageCase> {
  protected:
@@ -103,20 +101,20 @@ TEST_P(CodePages, MessagesShowAsTextOnTheConsole) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CodePages,
-    testing::Values(
-        // In Shift-JIS, the second bytes of 能, 表, ソ, 十, 申, 予 and 構 are
-        // that of \; a real \ or | is still refused.
-        CodePageCase{"Japanese932", "ja_JP.UTF-8", "CP932",
-                     "A 能登 太郎 Dr\nA ソニー 表 S 7\nA 十河 申 Dr\nA 予定 構 Prof\n"
-                     "A 能登 太郎 Prof\nA a\\b c Dr\nA x|y z Dr\n"},
-        // In Big5, the second bytes of 許 and 功 are that of \.
-        CodePageCase{"TraditionalChinese950", "zh_TW.UTF-8", "BIG5",
-                     "A 許 功 Dr\nA 許 x S 4\nA 許 功 Prof\n"},
-        CodePageCase{"Cyrillic1251", "ru_RU.UTF-8", "CP1251",
-                     "A Иван Петров Dr\nA Ольга Ю S 5\nA Иван Петров Prof\n"}),
-    [](const testing::TestParamInfo<CodePageCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CodePages,
+                         testing::Values(
+                             // In Shift-JIS, the second bytes of 能, 表, ソ, 十, 申, 予 and 構 are
+                             // that of \; a real \ or | is still refused.
+                             CodePageCase{
+                                 "Japanese932", "ja_JP.UTF-8", "CP932",
+                                 "A 能登 太郎 Dr\nA ソニー 表 S 7\nA 十河 申 Dr\nA 予定 構 Prof\n"
+                                 "A 能登 太郎 Prof\nA a\\b c Dr\nA x|y z Dr\n"},
+                             // In Big5, the second bytes of 許 and 功 are that of \.
+                             CodePageCase{"TraditionalChinese950", "zh_TW.UTF-8", "BIG5",
+                                          "A 許 功 Dr\nA 許 x S 4\nA 許 功 Prof\n"},
+                             CodePageCase{"Cyrillic1251", "ru_RU.UTF-8", "CP1251",
+                                          "A Иван Петров Dr\nA Ольга Ю S 5\nA Иван Петров Prof\n"}),
+                         support::caseName);
 
 }  // namespace
 }  // namespace e2e

@@ -18,6 +18,7 @@
 
 #include "expected_tree.h"
 #include "program_under_test.h"
+#include "support/named_case.h"
 #include "support/registration_model.h"
 
 namespace fs = std::filesystem;
@@ -167,13 +168,10 @@ TEST_F(FaultInjection, EveryFailedReadOfTheRegistrationIsSaidAndWritesNothing) {
   }
 }
 
-struct SystemFailure {
-  const char* name;
+struct SystemFailure : support::NamedCase {
   std::string injection;  // for the calls on participants.txt
   std::string err;
 };
-
-void PrintTo(const SystemFailure& c, std::ostream* os) { *os << c.name; }
 
 class RegistrationFailures : public FaultInjection,
                              public testing::WithParamInterface<SystemFailure> {};
@@ -206,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         SystemFailure{"StatusOutOfMemory", "inject=newfstatat,fstat:error=ENOMEM:when=1",
                       kOutOfMemory},
         SystemFailure{"ReadOutOfMemory", "inject=read:error=ENOMEM:when=1", kOutOfMemory}),
-    [](const testing::TestParamInfo<SystemFailure>& info) { return std::string(info.param.name); });
+    support::caseName);
 
 // A FIFO put in the file's place while the run opens it is refused, not
 // waited on for ever: the file is judged as opened.
@@ -410,12 +408,9 @@ TEST_F(FaultInjection, FailedAllocationHidesNoOverwrite) {
   EXPECT_TRUE(fs::exists(unreached));
 }
 
-struct ClosedCase {
-  const char* name;
+struct ClosedCase : support::NamedCase {
   std::vector<int> closed;
 };
-
-void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
 
 class ClosedStreams : public FaultInjection, public testing::WithParamInterface<ClosedCase> {};
 
@@ -449,9 +444,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClosedStreams,
                          testing::Values(ClosedCase{"InputAndErrors", {0, 2}},
                                          ClosedCase{"OutputAndErrors", {1, 2}},
                                          ClosedCase{"All", {0, 1, 2}}),
-                         [](const testing::TestParamInfo<ClosedCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         support::caseName);
 
 }  // namespace
 }  // namespace e2e

@@ -9,9 +9,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program_under_test.h"
+#include "support/named_case.h"
 #include "support/registration_model.h"
 
 namespace fs = std::filesystem;
@@ -21,20 +23,23 @@ namespace {
 
 using std::string_literals::operator""s;
 
+// The letters' text is the model's; TwoParticipants alone spells it out.
 std::string academicLetter(const std::string& title, const std::string& first,
                            const std::string& last) {
-  return "To: " + title + " " + first + " " + last + ",\nDear " + title + " " + last +
-         ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
-         "our conference. I wish\nto kindly remind you the outstanding fee of $100.\n\nThe "
-         "organiser.\n\n";
+  model::Person person;
+  person.first = first;
+  person.last = last;
+  person.title = title;
+  return model::letterText(person);
 }
 
-std::string studentLetter(const std::string& first, const std::string& last,
-                          const std::string& number) {
-  return "To: Mr/Ms " + first + " " + last + ", Student No. " + number + "\nDear Mr/Ms " + last +
-         ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
-         "our conference. We\nacknowledge the reception of the payment for your fees.\nThe "
-         "organiser.\n";
+std::string studentLetter(const std::string& first, const std::string& last, std::int64_t number) {
+  model::Person person;
+  person.student = true;
+  person.first = first;
+  person.last = last;
+  person.number = number;
+  return model::letterText(person);
 }
 
 enum class Only { kNone, kLinux, kWindows };
@@ -46,29 +51,69 @@ struct Prepared {
   std::string bytes;  // a file's bytes, a link's target
 };
 
-struct RunCase {
-  const char* name;
-  std::optional<std::string> registration;     // no participants.txt when empty
-  std::map<std::string, std::string> letters;  // name -> text with "\n" line ends
-  std::string out;
-  std::string err;
-  std::vector<Prepared> prepared = {};
-  Only only = Only::kNone;
-  // Standard error on Windows, where it holds the system's own text.
-  std::optional<std::string> errOnWindows = std::nullopt;
-  // Run as a user whom the folder belongs to, not as root.
-  bool asOrdinaryUser = false;
-};
+// One run of the program: what its folder holds before, and all that the
+// run must leave and say. Each row sets what it needs by name; what it
+// leaves unset is none: no participants.txt, no letter, nothing said.
+class RunCase : public support::NamedCase {
+ public:
+  explicit RunCase(const char* name) : NamedCase(name) {}
 
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+  // The bytes of participants.txt.
+  RunCase& input(std::string bytes) {
+    registration = std::move(bytes);
+    return *this;
+  }
+  // A letter that the run must leave, its text with "\n" line ends.
+  RunCase& letter(const std::string& file, std::string text) {
+    letters[file] = std::move(text);
+    return *this;
+  }
+  // Standard output, with "\n" line ends.
+  RunCase& out(std::string text) {
+    expectedOut = std::move(text);
+    return *this;
+  }
+  // Standard error, with "\n" line ends.
+  RunCase& err(std::string text) {
+    expectedErr = std::move(text);
+    return *this;
+  }
+  // Standard error on Windows, where it holds the system's own text.
+  RunCase& errOnWindows(std::string text) {
+    expectedErrOnWindows = std::move(text);
+    return *this;
+  }
+  RunCase& prepare(Prepared::Kind kind, std::string path, std::string bytes = "") {
+    prepared.push_back({kind, std::move(path), std::move(bytes)});
+    return *this;
+  }
+  RunCase& only(Only platform) {
+    onlyOn = platform;
+    return *this;
+  }
+  // Run as a user whom the folder belongs to, not as root.
+  RunCase& asOrdinaryUser() {
+    ordinaryUser = true;
+    return *this;
+  }
+
+  std::optional<std::string> registration;
+  std::map<std::string, std::string> letters;  // name -> text
+  std::string expectedOut;
+  std::string expectedErr;
+  std::optional<std::string> expectedErrOnWindows;
+  std::vector<Prepared> prepared;
+  Only onlyOn = Only::kNone;
+  bool ordinaryUser = false;
+};
 
 class ProgramRun : public testing::TestWithParam<RunCase> {};
 
 TEST_P(ProgramRun, LeavesExpectedLettersAndMessages) {
   const RunCase& c = GetParam();
   const ProgramUnderTest& program = ProgramUnderTest::get();
-  if ((c.only == Only::kLinux && program.targetsWindows()) ||
-      (c.only == Only::kWindows && !program.targetsWindows())) {
+  if ((c.onlyOn == Only::kLinux && program.targetsWindows()) ||
+      (c.onlyOn == Only::kWindows && !program.targetsWindows())) {
     GTEST_SKIP() << "not for this platform";
   }
   ScratchFolder scratch;
@@ -106,21 +151,25 @@ TEST_P(ProgramRun, LeavesExpectedLettersAndMessages) {
   }
 
   ChildSetup setup;
-  if (c.asOrdinaryUser) runAsOrdinaryUser(scratch.run(), &setup);
+  if (c.ordinaryUser) runAsOrdinaryUser(scratch.run(), &setup);
 
   const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup);
 
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out, program.withLineEnds(c.out));
-  EXPECT_EQ(result.err, program.withLineEnds(
-                            program.targetsWindows() && c.errOnWindows ? *c.errOnWindows : c.err));
+  EXPECT_EQ(result.out, program.withLineEnds(c.expectedOut));
+  EXPECT_EQ(result.err, program.withLineEnds(program.targetsWindows() && c.expectedErrOnWindows
+                                                 ? *c.expectedErrOnWindows
+                                                 : c.expectedErr));
   EXPECT_EQ(listTree(scratch.run()), expected);
   EXPECT_EQ(listFolder(scratch.box()), std::vector<std::string>{"run"})
       << "files appeared outside the run folder";
 }
 
+// Names that Linux holds and Windows refuses.
+const std::string kWindowsRefuses =
+    "A a:b c Dr A a\\b c Dr A x?y c Dr A \"q\" c Dr A <t> c Dr A w* x Dr A |q x Dr\n";
 const std::string kAnnLee = academicLetter("Dr", "Ann", "Lee");
-const std::string kBobTan = studentLetter("Bob", "Tan", "7");
+const std::string kBobTan = studentLetter("Bob", "Tan", 7);
 
 // Damage that no person types.
 std::string hugeToken() { return std::string(std::size_t{10} * 1024 * 1024, 'z'); }
@@ -149,321 +198,256 @@ std::string binaryGarbage() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramRun,
     testing::Values(
-        RunCase{"TwoParticipants",
-                "A Ann Lee Dr\nA Bob Tan S 7\n",
-                {{"Ann.Lee.txt",
-                  "To: Dr Ann Lee,\n"
-                  "Dear Dr Lee,\n"
-                  "On behalf of the organising committee, I would like to confirm your attendance "
-                  "to our conference. I wish\n"
-                  "to kindly remind you the outstanding fee of $100.\n"
-                  "\n"
-                  "The organiser.\n"
-                  "\n"},
-                 {"Bob.Tan.txt",
-                  "To: Mr/Ms Bob Tan, Student No. 7\n"
-                  "Dear Mr/Ms Tan,\n"
-                  "On behalf of the organising committee, I would like to confirm your attendance "
-                  "to our conference. We\n"
-                  "acknowledge the reception of the payment for your fees.\n"
-                  "The organiser.\n"}},
-                /*out=*/"",
-                /*err=*/""},
-        RunCase{"EmptyRegistration", "", {}, /*out=*/"", /*err=*/""},
-        RunCase{"MarkedParticipantsGetNoLetter",
-                "A Ann Lee Dr S\nA Bob Tan S 7\nS S\nA Cy Do Prof\n",
-                {{"Cy.Do.txt", academicLetter("Prof", "Cy", "Do")}},
-                /*out=*/"",
-                /*err=*/""},
-        RunCase{"PRecordsChangeNothing",
-                "P A Ann Lee Dr P\nP\n",
-                {{"Ann.Lee.txt", kAnnLee}},
-                /*out=*/"",
-                /*err=*/""},
-        RunCase{"BadTagsWithLfLines",
-                "x\nA Ann Lee Dr\n\ny a\n",
-                {{"Ann.Lee.txt", kAnnLee}},
-                /*out=*/"Error line #: 1\nError line #: 4\nError line #: 4\n",
-                /*err=*/""},
-        RunCase{"BadTagsWithCrLfLines",
-                "x\r\nA Ann Lee Dr\r\n\r\ny\r\n",
-                {{"Ann.Lee.txt", kAnnLee}},
-                /*out=*/"Error line #: 1\nError line #: 4\n",
-                /*err=*/""},
-        RunCase{"BadTagsWithLoneCrLines",
-                "x\rA Ann Lee Dr\r\ry\r",
-                {{"Ann.Lee.txt", kAnnLee}},
-                /*out=*/"Error line #: 1\nError line #: 4\n",
-                /*err=*/""},
-        RunCase{"RecordsSpanAndShareLines",
-                "A\nAnn\nLee\nDr A Bob\nTan S\n7 A Cy Do Prof S\n",
-                {{"Ann.Lee.txt", kAnnLee}, {"Bob.Tan.txt", kBobTan}},
-                /*out=*/"",
-                /*err=*/""},
-        RunCase{"NumberWithGluedLetters",
-                "A Bob Tan S 12abc\n",
-                {{"Bob.Tan.txt", studentLetter("Bob", "Tan", "12")}},
-                /*out=*/"Error line #: 1\n",
-                /*err=*/""},
-        RunCase{"MarkBeforeAnyParticipant",
-                "\nS\nA Ann Lee Dr\n",
-                {{"Ann.Lee.txt", kAnnLee}},
-                /*out=*/"Error line #: 2\n",
-                /*err=*/""},
-        RunCase{"NumberGluedToA",
-                "A Bob Tan S 7A Ann Lee Dr\n",
-                {{"Ann.Lee.txt", kAnnLee}, {"Bob.Tan.txt", kBobTan}},
-                /*out=*/"",
-                /*err=*/""},
-        RunCase{"UnreadableNumberKeepsReading",
-                "A Bob Tan S A Ann Lee Dr\nA Cy Do S\n99999999999 A Di Fu S -",
-                {{"Ann.Lee.txt", kAnnLee},
-                 {"Bob.Tan.txt", studentLetter("Bob", "Tan", "-1")},
-                 {"Cy.Do.txt", studentLetter("Cy", "Do", "-1")},
-                 {"Di.Fu.txt", studentLetter("Di", "Fu", "-1")}},
-                /*out=*/"Error line #: 1\nError line #: 2\nError line #: 3\n",
-                /*err=*/""},
-        RunCase{"RecordCutByEndOfInput",
-                "A Ann Lee Dr\nA Zed",
-                {{"Ann.Lee.txt", kAnnLee}, {"Zed..txt", academicLetter("", "Zed", "")}},
-                /*out=*/"Error line #: 2\n",
-                /*err=*/""},
-        RunCase{"RefusedNamesGetNoFile",
-                "A a/b Lee Dr A x Lee\\y Dr A C: x Dr A w* x Dr A q? x Dr "
-                "A \"q x Dr A <q x Dr A >q x Dr A |q x Dr A t\x01 x Dr "
-                "A participants.txt\0 x Dr A Ann Lee Dr\n"s,
-                {{"Ann.Lee.txt", kAnnLee}},
-                /*out=*/"",
-                /*err=*/
-                "Cannot write letter file: a/b.Lee.txt: the name holds a character that file names "
-                "cannot hold\n"
-                "Cannot write letter file: x.Lee\\y.txt: the name holds a character that file "
-                "names cannot hold\n"
-                "Cannot write letter file: C:.x.txt: the name holds a character that file names "
-                "cannot hold\n"
-                "Cannot write letter file: w*.x.txt: the name holds a character that file names "
-                "cannot hold\n"
-                "Cannot write letter file: q?.x.txt: the name holds a character that file names "
-                "cannot hold\n"
-                "Cannot write letter file: \"q.x.txt: the name holds a character that file names "
-                "cannot hold\n"
-                "Cannot write letter file: <q.x.txt: the name holds a character that file names "
-                "cannot hold\n"
-                "Cannot write letter file: >q.x.txt: the name holds a character that file names "
-                "cannot hold\n"
-                "Cannot write letter file: |q.x.txt: the name holds a character that file names "
-                "cannot hold\n"
-                "Cannot write letter file: t\\x01.x.txt: the name holds a character that file "
-                "names cannot hold\n"
-                "Cannot write letter file: participants.txt\\x00.x.txt: the name holds a character "
-                "that file names cannot hold\n",
-                /*prepared=*/{{Prepared::kDirectory, "a", ""}}},
-        RunCase{"LetterThatCannotBeWritten",
-                "A Bob Tan S 7 A Ann Lee Dr\n",
-                {{"Ann.Lee.txt", kAnnLee}},
-                /*out=*/"",
-                /*err=*/"Cannot write letter file: Bob.Tan.txt: Is a directory\n",
-                /*prepared=*/{{Prepared::kDirectory, "Bob.Tan.txt", ""}},
-                Only::kNone,
-                /*errOnWindows=*/"Cannot write letter file: Bob.Tan.txt: Access denied.\n"},
-        RunCase{"NoRegistrationFile",
-                std::nullopt,
-                {},
-                /*out=*/"",
-                /*err=*/"Cannot open participants.txt: No such file or directory\n"},
-        RunCase{"RegistrationIsADirectory",
-                std::nullopt,
-                {},
-                /*out=*/"",
-                /*err=*/"Cannot open participants.txt: Is a directory\n",
-                /*prepared=*/{{Prepared::kDirectory, "participants.txt", ""}}},
-        RunCase{"RegistrationIsNotARegularFile",
-                std::nullopt,
-                {},
-                /*out=*/"",
-                /*err=*/"Cannot open participants.txt: not a regular file\n",
-                /*prepared=*/{{Prepared::kSymlink, "participants.txt", "/dev/null"}},
-                Only::kLinux},
-        RunCase{"UnreadableRegistration",
-                std::nullopt,
-                {},
-                /*out=*/"",
-                /*err=*/"Cannot open participants.txt: Permission denied\n",
-                /*prepared=*/{{Prepared::kUnreadableFile, "participants.txt", "A Ann Lee Dr\n"}},
-                Only::kLinux,
-                /*errOnWindows=*/std::nullopt,
-                /*asOrdinaryUser=*/true},
-        RunCase{"ReadOnlyLetterIsKept",
-                "A Ann Lee Dr A Bob Tan S 7\n",
-                {{"Bob.Tan.txt", kBobTan}},
-                /*out=*/"",
-                /*err=*/"Cannot write letter file: Ann.Lee.txt: Permission denied\n",
-                /*prepared=*/{{Prepared::kReadOnlyFile, "Ann.Lee.txt", "an earlier letter"}},
-                Only::kLinux,
-                /*errOnWindows=*/std::nullopt,
-                /*asOrdinaryUser=*/true},
-        RunCase{"FifoNamedLikeALetterHoldsNothingUp",
-                "A Ann Lee Dr A Bob Tan S 7\n",
-                {{"Bob.Tan.txt", kBobTan}},
-                /*out=*/"",
-                /*err=*/"Cannot write letter file: Ann.Lee.txt: No such device or address\n",
-                /*prepared=*/{{Prepared::kFifo, "Ann.Lee.txt", ""}},
-                Only::kLinux},
-        RunCase{"NameTooLongForTheFileSystem",
-                "A " + std::string(300, 'n') + " Lee Dr A Ann Lee Dr\n",
-                {{"Ann.Lee.txt", kAnnLee}},
-                /*out=*/"",
-                /*err=*/"Cannot write letter file: " + std::string(300, 'n') +
-                    ".Lee.txt: File name too long\n",
-                /*prepared=*/{},
-                Only::kNone,
-                /*errOnWindows=*/"Cannot write letter file: " + std::string(300, 'n') +
-                    ".Lee.txt: File not found.\n"},
-        RunCase{"ByteOrderMarkIsSkipped",
-                "\xEF\xBB\xBF"
-                "A Ann Lee Dr\n",
-                {{"Ann.Lee.txt", kAnnLee}},
-                /*out=*/"",
-                /*err=*/""},
-        RunCase{"ExistingLetterIsReplaced",
-                "A Ann Lee Dr\n",
-                {{"Ann.Lee.txt", kAnnLee}},
-                /*out=*/"",
-                /*err=*/"",
-                /*prepared=*/{{Prepared::kFile, "Ann.Lee.txt", std::string(2000, 'x')}}},
-        RunCase{"LaterLetterOfTheSameNameWinsAndIsSaid",
-                "A Ann Lee Dr A Ann Lee S 5 A Bob Tan Dr A Ann Lee Prof S\n",
-                {{"Ann.Lee.txt", studentLetter("Ann", "Lee", "5")},
-                 {"Bob.Tan.txt", academicLetter("Dr", "Bob", "Tan")}},
-                /*out=*/"",
-                /*err=*/"Letter file overwrites an earlier participant's letter: Ann.Lee.txt\n"},
-        RunCase{"NamesDifferingInCaseAreTwoFilesOnLinux",
-                "A Ann Lee Dr A ann lee S 5\n",
-                {{"Ann.Lee.txt", kAnnLee}, {"ann.lee.txt", studentLetter("ann", "lee", "5")}},
-                /*out=*/"",
-                /*err=*/"",
-                /*prepared=*/{},
-                Only::kLinux},
-        RunCase{"NamesDifferingInCaseAreOneFileOnWindows",
-                "A Ann Lee Dr A ann lee S 5 A Jos\xC3\xA9 X Dr A JOS\xC3\x89 x S 6\n",
-                {{"Ann.Lee.txt", studentLetter("ann", "lee", "5")},
-                 {"Jos\xC3\xA9.X.txt", studentLetter("JOS\xC3\x89", "x", "6")}},
-                /*out=*/"",
-                /*err=*/
-                "Letter file overwrites an earlier participant's letter: ann.lee.txt\n"
-                "Letter file overwrites an earlier participant's letter: JOS\xC3\x89.x.txt\n",
-                /*prepared=*/{},
-                Only::kWindows},
-        RunCase{
-            "EveryDeviceNameIsRefusedOnWindows",
-            "A CONIN$ x Dr A conout$ x Dr A COM\xC2\xB9 x Dr A lpt\xC2\xB3 x Dr A COM0 x Dr\n",
-            {{"COM0.x.txt", academicLetter("Dr", "COM0", "x")}},
-            /*out=*/"",
-            /*err=*/
-            "Cannot write letter file: CONIN$.x.txt: Windows reserves the name for a device\n"
-            "Cannot write letter file: conout$.x.txt: Windows reserves the name for a device\n"
-            "Cannot write letter file: COM\xC2\xB9.x.txt: Windows reserves the name for a device\n"
-            "Cannot write letter file: lpt\xC2\xB3.x.txt: Windows reserves the name for a device\n",
-            /*prepared=*/{},
-            Only::kWindows},
-        RunCase{"NotepadUnicodeIsReadAsItsText",
-                *model::utf16File("A Jos\xC3\xA9 Lee Dr\r\nA Bob Tan S 7\r\nx\r\n", false),
-                {{"Jos\xC3\xA9.Lee.txt", academicLetter("Dr", "Jos\xC3\xA9", "Lee")},
-                 {"Bob.Tan.txt", kBobTan}},
-                /*out=*/"Error line #: 3\n",
-                /*err=*/""},
-        RunCase{"NotepadUnicodeBigEndianIsReadAsItsText",
-                *model::utf16File("A Jos\xC3\xA9 Lee Dr\r\nA Bob Tan S 7\r\nx\r\n", true),
-                {{"Jos\xC3\xA9.Lee.txt", academicLetter("Dr", "Jos\xC3\xA9", "Lee")},
-                 {"Bob.Tan.txt", kBobTan}},
-                /*out=*/"Error line #: 3\n",
-                /*err=*/""},
-        RunCase{"ExcelUnicodeTextWithTabs",
-                *model::utf16File("A\tAnn\tLee\tDr\r\nA\tBob\tTan\tS\t7\r\nP\t\t\t\r\n", false),
-                {{"Ann.Lee.txt", kAnnLee}, {"Bob.Tan.txt", kBobTan}},
-                /*out=*/"",
-                /*err=*/""},
-        RunCase{"PowerShellOutFile",
-                *model::utf16File("A Ann Lee Dr\r\nS\r\nA Bob Tan S 7\r\n\r\nbad\r\n", false),
-                {{"Bob.Tan.txt", kBobTan}},
-                /*out=*/"Error line #: 5\n",
-                /*err=*/""},
-        RunCase{"UndecodableUnitsBecomeReplacementCharacters",
-                // A lone leading surrogate in a name, then a final odd byte.
-                "\xFF\xFE"
-                "A\0 \0\x00\xD8x\0 \0L\0 \0D\0r\0 \0y"s,
-                /*out=*/{{"\xEF\xBF\xBDx.L.txt", academicLetter("Dr", "\xEF\xBF\xBDx", "L")}},
-                /*out=*/"Error line #: 1\n",
-                /*err=*/""},
-        RunCase{"DotsCarryIntoTheName",
-                "A J. Roe Dr\n",
-                {{"J..Roe.txt", academicLetter("Dr", "J.", "Roe")}},
-                /*out=*/"",
-                /*err=*/""},
-        RunCase{"CtrlZIsAnOrdinaryByte",
-                "A Ann Lee Dr\n\x1A\nA Bob Tan S 7\n",
-                {{"Ann.Lee.txt", kAnnLee}, {"Bob.Tan.txt", kBobTan}},
-                /*out=*/"Error line #: 2\n",
-                /*err=*/""},
-        RunCase{"Utf8NameKeepsItsBytes",
-                "A Jos\xC3\xA9 Lee Dr\n",
-                {{"Jos\xC3\xA9.Lee.txt", academicLetter("Dr", "Jos\xC3\xA9", "Lee")}},
-                /*out=*/"",
-                /*err=*/""},
-        RunCase{"NoFinalLineEndAfterANumber",
-                "A Ann Lee Dr\nA Bob Tan S 7",
-                {{"Ann.Lee.txt", kAnnLee}, {"Bob.Tan.txt", kBobTan}},
-                /*out=*/"",
-                /*err=*/""},
-        RunCase{"TenMegabyteToken",
-                "A Ann Lee Dr\n" + hugeToken() + "\nA Bob Tan S 7\n",
-                {{"Ann.Lee.txt", kAnnLee}, {"Bob.Tan.txt", kBobTan}},
-                /*out=*/"Error line #: 2\n",
-                /*err=*/""},
-        RunCase{"HundredThousandBadTags",
-                manyBadTags(false) + "A Ann Lee Dr",
-                {{"Ann.Lee.txt", kAnnLee}},
-                /*out=*/manyBadTags(true),
-                /*err=*/""},
-        RunCase{"BinaryGarbage",
-                binaryGarbage() + "\nA Ann Lee Dr\n" + binaryGarbage(),
-                {{"Ann.Lee.txt", kAnnLee}},
-                /*out=*/"Error line #: 1\nError line #: 3\n",
-                /*err=*/""},
-        RunCase{"DeviceNamesAreOrdinaryOnLinux",
-                "A NUL Lee Dr A com1 Lee Dr\n",
-                {{"NUL.Lee.txt", academicLetter("Dr", "NUL", "Lee")},
-                 {"com1.Lee.txt", academicLetter("Dr", "com1", "Lee")}},
-                /*out=*/"",
-                /*err=*/"",
-                /*prepared=*/{},
-                Only::kLinux},
-        RunCase{"DeviceNamesAreRefusedOnWindows",
-                "A NUL Lee Dr A com1 Lee Dr A Ann Lee Dr\n",
-                {{"Ann.Lee.txt", kAnnLee}},
-                /*out=*/"",
-                /*err=*/
-                "Cannot write letter file: NUL.Lee.txt: Windows reserves the name for a device\n"
-                "Cannot write letter file: com1.Lee.txt: Windows reserves the name for a device\n",
-                /*prepared=*/{},
-                Only::kWindows},
-        RunCase{"LetterIsWrittenThroughASymbolicLink",
-                "A Ann Lee Dr\n",
-                {{"Ann.Lee.txt", kAnnLee}},
-                /*out=*/"",
-                /*err=*/"",
-                /*prepared=*/
-                {{Prepared::kFile, "target.txt", ""},
-                 {Prepared::kSymlink, "Ann.Lee.txt", "target.txt"}},
-                Only::kLinux},
-        RunCase{"FailedWriteIsReported",
-                "A Bob Tan S 7 A Ann Lee Dr\n",
-                {{"Ann.Lee.txt", kAnnLee}},
-                /*out=*/"",
-                /*err=*/"Cannot write letter file: Bob.Tan.txt: No space left on device\n",
-                /*prepared=*/{{Prepared::kSymlink, "Bob.Tan.txt", "/dev/full"}},
-                Only::kLinux}),
-    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+        // The letters spelled out as the README shows them, the one place in
+        // the tests that does: every other row takes their text from the model.
+        RunCase("TwoParticipants")
+            .input("A Ann Lee Dr\nA Bob Tan S 7\n")
+            .letter("Ann.Lee.txt",
+                    "To: Dr Ann Lee,\n"
+                    "Dear Dr Lee,\n"
+                    "On behalf of the organising committee, I would like to confirm your "
+                    "attendance to our conference. I wish\n"
+                    "to kindly remind you the outstanding fee of $100.\n"
+                    "\n"
+                    "The organiser.\n"
+                    "\n")
+            .letter("Bob.Tan.txt",
+                    "To: Mr/Ms Bob Tan, Student No. 7\n"
+                    "Dear Mr/Ms Tan,\n"
+                    "On behalf of the organising committee, I would like to confirm your "
+                    "attendance to our conference. We\n"
+                    "acknowledge the reception of the payment for your fees.\n"
+                    "The organiser.\n"),
+        RunCase("EmptyRegistration").input(""),
+        RunCase("MarkedParticipantsGetNoLetter")
+            .input("A Ann Lee Dr S\nA Bob Tan S 7\nS S\nA Cy Do Prof\n")
+            .letter("Cy.Do.txt", academicLetter("Prof", "Cy", "Do")),
+        RunCase("PRecordsChangeNothing")
+            .input("P A Ann Lee Dr P\nP\n")
+            .letter("Ann.Lee.txt", kAnnLee),
+        RunCase("BadTagsWithLfLines")
+            .input("x\nA Ann Lee Dr\n\ny a\n")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .out("Error line #: 1\nError line #: 4\nError line #: 4\n"),
+        RunCase("BadTagsWithCrLfLines")
+            .input("x\r\nA Ann Lee Dr\r\n\r\ny\r\n")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .out("Error line #: 1\nError line #: 4\n"),
+        RunCase("BadTagsWithLoneCrLines")
+            .input("x\rA Ann Lee Dr\r\ry\r")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .out("Error line #: 1\nError line #: 4\n"),
+        RunCase("RecordsSpanAndShareLines")
+            .input("A\nAnn\nLee\nDr A Bob\nTan S\n7 A Cy Do Prof S\n")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .letter("Bob.Tan.txt", kBobTan),
+        RunCase("NumberWithGluedLetters")
+            .input("A Bob Tan S 12abc\n")
+            .letter("Bob.Tan.txt", studentLetter("Bob", "Tan", 12))
+            .out("Error line #: 1\n"),
+        RunCase("MarkBeforeAnyParticipant")
+            .input("\nS\nA Ann Lee Dr\n")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .out("Error line #: 2\n"),
+        RunCase("NumberGluedToA")
+            .input("A Bob Tan S 7A Ann Lee Dr\n")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .letter("Bob.Tan.txt", kBobTan),
+        RunCase("UnreadableNumberKeepsReading")
+            .input("A Bob Tan S A Ann Lee Dr\nA Cy Do S\n99999999999 A Di Fu S -")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .letter("Bob.Tan.txt", studentLetter("Bob", "Tan", -1))
+            .letter("Cy.Do.txt", studentLetter("Cy", "Do", -1))
+            .letter("Di.Fu.txt", studentLetter("Di", "Fu", -1))
+            .out("Error line #: 1\nError line #: 2\nError line #: 3\n"),
+        RunCase("RecordCutByEndOfInput")
+            .input("A Ann Lee Dr\nA Zed")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .letter("Zed..txt", academicLetter("", "Zed", ""))
+            .out("Error line #: 2\n"),
+        RunCase("RefusedNamesGetNoFile")
+            .input("A a/b Lee Dr A t\x01 x Dr A participants.txt\0 x Dr A Ann Lee Dr\n"s)
+            .prepare(Prepared::kDirectory, "a")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .err("Cannot write letter file: a/b.Lee.txt: the name holds \"/\", which would put "
+                 "the letter in another folder\n"
+                 "Cannot write letter file: t\\x01.x.txt: the name holds a control character\n"
+                 "Cannot write letter file: participants.txt\\x00.x.txt: the name holds a NUL "
+                 "byte\n"),
+        RunCase("NamesLinuxCanHoldGetTheirLetters")
+            .input(kWindowsRefuses)
+            .letter("a:b.c.txt", academicLetter("Dr", "a:b", "c"))
+            .letter("a\\b.c.txt", academicLetter("Dr", "a\\b", "c"))
+            .letter("x?y.c.txt", academicLetter("Dr", "x?y", "c"))
+            .letter("\"q\".c.txt", academicLetter("Dr", "\"q\"", "c"))
+            .letter("<t>.c.txt", academicLetter("Dr", "<t>", "c"))
+            .letter("w*.x.txt", academicLetter("Dr", "w*", "x"))
+            .letter("|q.x.txt", academicLetter("Dr", "|q", "x"))
+            .only(Only::kLinux),
+        RunCase("WindowsCharactersAreRefusedOnWindows")
+            .input(kWindowsRefuses)
+            .err("Cannot write letter file: a:b.c.txt: Windows file names cannot hold \":\"\n"
+                 "Cannot write letter file: a\\b.c.txt: the name holds \"\\\", which would put "
+                 "the letter in another folder\n"
+                 "Cannot write letter file: x?y.c.txt: Windows file names cannot hold \"?\"\n"
+                 "Cannot write letter file: \"q\".c.txt: Windows file names cannot hold \"\"\"\n"
+                 "Cannot write letter file: <t>.c.txt: Windows file names cannot hold \"<\"\n"
+                 "Cannot write letter file: w*.x.txt: Windows file names cannot hold \"*\"\n"
+                 "Cannot write letter file: |q.x.txt: Windows file names cannot hold \"|\"\n")
+            .only(Only::kWindows),
+        RunCase("LetterThatCannotBeWritten")
+            .input("A Bob Tan S 7 A Ann Lee Dr\n")
+            .prepare(Prepared::kDirectory, "Bob.Tan.txt")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .err("Cannot write letter file: Bob.Tan.txt: Is a directory\n")
+            .errOnWindows("Cannot write letter file: Bob.Tan.txt: Access denied.\n"),
+        RunCase("NoRegistrationFile")
+            .err("Cannot open participants.txt: No such file or directory\n"),
+        RunCase("RegistrationIsADirectory")
+            .prepare(Prepared::kDirectory, "participants.txt")
+            .err("Cannot open participants.txt: Is a directory\n"),
+        RunCase("RegistrationIsNotARegularFile")
+            .prepare(Prepared::kSymlink, "participants.txt", "/dev/null")
+            .err("Cannot open participants.txt: not a regular file\n")
+            .only(Only::kLinux),
+        RunCase("UnreadableRegistration")
+            .prepare(Prepared::kUnreadableFile, "participants.txt", "A Ann Lee Dr\n")
+            .err("Cannot open participants.txt: Permission denied\n")
+            .only(Only::kLinux)
+            .asOrdinaryUser(),
+        RunCase("ReadOnlyLetterIsKept")
+            .input("A Ann Lee Dr A Bob Tan S 7\n")
+            .prepare(Prepared::kReadOnlyFile, "Ann.Lee.txt", "an earlier letter")
+            .letter("Bob.Tan.txt", kBobTan)
+            .err("Cannot write letter file: Ann.Lee.txt: Permission denied\n")
+            .only(Only::kLinux)
+            .asOrdinaryUser(),
+        RunCase("FifoNamedLikeALetterHoldsNothingUp")
+            .input("A Ann Lee Dr A Bob Tan S 7\n")
+            .prepare(Prepared::kFifo, "Ann.Lee.txt")
+            .letter("Bob.Tan.txt", kBobTan)
+            .err("Cannot write letter file: Ann.Lee.txt: No such device or address\n")
+            .only(Only::kLinux),
+        RunCase("NameTooLongForTheFileSystem")
+            .input("A " + std::string(300, 'n') + " Lee Dr A Ann Lee Dr\n")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .err("Cannot write letter file: " + std::string(300, 'n') +
+                 ".Lee.txt: File name too long\n")
+            .errOnWindows("Cannot write letter file: " + std::string(300, 'n') +
+                          ".Lee.txt: File not found.\n"),
+        RunCase("ByteOrderMarkIsSkipped")
+            .input("\xEF\xBB\xBF"
+                   "A Ann Lee Dr\n")
+            .letter("Ann.Lee.txt", kAnnLee),
+        RunCase("ExistingLetterIsReplaced")
+            .input("A Ann Lee Dr\n")
+            .prepare(Prepared::kFile, "Ann.Lee.txt", std::string(2000, 'x'))
+            .letter("Ann.Lee.txt", kAnnLee),
+        RunCase("LaterLetterOfTheSameNameWinsAndIsSaid")
+            .input("A Ann Lee Dr A Ann Lee S 5 A Bob Tan Dr A Ann Lee Prof S\n")
+            .letter("Ann.Lee.txt", studentLetter("Ann", "Lee", 5))
+            .letter("Bob.Tan.txt", academicLetter("Dr", "Bob", "Tan"))
+            .err("Letter file overwrites an earlier participant's letter: Ann.Lee.txt\n"),
+        RunCase("NamesDifferingInCaseAreTwoFilesOnLinux")
+            .input("A Ann Lee Dr A ann lee S 5\n")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .letter("ann.lee.txt", studentLetter("ann", "lee", 5))
+            .only(Only::kLinux),
+        RunCase("NamesDifferingInCaseAreOneFileOnWindows")
+            .input("A Ann Lee Dr A ann lee S 5 A Jos\xC3\xA9 X Dr A JOS\xC3\x89 x S 6\n")
+            .letter("Ann.Lee.txt", studentLetter("ann", "lee", 5))
+            .letter("Jos\xC3\xA9.X.txt", studentLetter("JOS\xC3\x89", "x", 6))
+            .err("Letter file overwrites an earlier participant's letter: ann.lee.txt\n"
+                 "Letter file overwrites an earlier participant's letter: JOS\xC3\x89.x.txt\n")
+            .only(Only::kWindows),
+        RunCase("EveryDeviceNameIsRefusedOnWindows")
+            .input(
+                "A CONIN$ x Dr A conout$ x Dr A COM\xC2\xB9 x Dr A lpt\xC2\xB3 x Dr A COM0 x Dr\n")
+            .letter("COM0.x.txt", academicLetter("Dr", "COM0", "x"))
+            .err("Cannot write letter file: CONIN$.x.txt: Windows reserves the name for a device\n"
+                 "Cannot write letter file: conout$.x.txt: Windows reserves the name for a device\n"
+                 "Cannot write letter file: COM\xC2\xB9.x.txt: Windows reserves the name for a "
+                 "device\n"
+                 "Cannot write letter file: lpt\xC2\xB3.x.txt: Windows reserves the name for a "
+                 "device\n")
+            .only(Only::kWindows),
+        RunCase("NotepadUnicodeIsReadAsItsText")
+            .input(*model::utf16File("A Jos\xC3\xA9 Lee Dr\r\nA Bob Tan S 7\r\nx\r\n", false))
+            .letter("Jos\xC3\xA9.Lee.txt", academicLetter("Dr", "Jos\xC3\xA9", "Lee"))
+            .letter("Bob.Tan.txt", kBobTan)
+            .out("Error line #: 3\n"),
+        RunCase("NotepadUnicodeBigEndianIsReadAsItsText")
+            .input(*model::utf16File("A Jos\xC3\xA9 Lee Dr\r\nA Bob Tan S 7\r\nx\r\n", true))
+            .letter("Jos\xC3\xA9.Lee.txt", academicLetter("Dr", "Jos\xC3\xA9", "Lee"))
+            .letter("Bob.Tan.txt", kBobTan)
+            .out("Error line #: 3\n"),
+        RunCase("ExcelUnicodeTextWithTabs")
+            .input(*model::utf16File("A\tAnn\tLee\tDr\r\nA\tBob\tTan\tS\t7\r\nP\t\t\t\r\n", false))
+            .letter("Ann.Lee.txt", kAnnLee)
+            .letter("Bob.Tan.txt", kBobTan),
+        RunCase("PowerShellOutFile")
+            .input(*model::utf16File("A Ann Lee Dr\r\nS\r\nA Bob Tan S 7\r\n\r\nbad\r\n", false))
+            .letter("Bob.Tan.txt", kBobTan)
+            .out("Error line #: 5\n"),
+        // A lone leading surrogate in a name, then a final odd byte.
+        RunCase("UndecodableUnitsBecomeReplacementCharacters")
+            .input("\xFF\xFE"
+                   "A\0 \0\x00\xD8x\0 \0L\0 \0D\0r\0 \0y"s)
+            .letter("\xEF\xBF\xBDx.L.txt", academicLetter("Dr", "\xEF\xBF\xBDx", "L"))
+            .out("Error line #: 1\n"),
+        RunCase("DotsCarryIntoTheName")
+            .input("A J. Roe Dr\n")
+            .letter("J..Roe.txt", academicLetter("Dr", "J.", "Roe")),
+        RunCase("CtrlZIsAnOrdinaryByte")
+            .input("A Ann Lee Dr\n\x1A\nA Bob Tan S 7\n")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .letter("Bob.Tan.txt", kBobTan)
+            .out("Error line #: 2\n"),
+        RunCase("Utf8NameKeepsItsBytes")
+            .input("A Jos\xC3\xA9 Lee Dr\n")
+            .letter("Jos\xC3\xA9.Lee.txt", academicLetter("Dr", "Jos\xC3\xA9", "Lee")),
+        RunCase("NoFinalLineEndAfterANumber")
+            .input("A Ann Lee Dr\nA Bob Tan S 7")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .letter("Bob.Tan.txt", kBobTan),
+        RunCase("TenMegabyteToken")
+            .input("A Ann Lee Dr\n" + hugeToken() + "\nA Bob Tan S 7\n")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .letter("Bob.Tan.txt", kBobTan)
+            .out("Error line #: 2\n"),
+        RunCase("HundredThousandBadTags")
+            .input(manyBadTags(false) + "A Ann Lee Dr")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .out(manyBadTags(true)),
+        RunCase("BinaryGarbage")
+            .input(binaryGarbage() + "\nA Ann Lee Dr\n" + binaryGarbage())
+            .letter("Ann.Lee.txt", kAnnLee)
+            .out("Error line #: 1\nError line #: 3\n"),
+        RunCase("DeviceNamesAreOrdinaryOnLinux")
+            .input("A NUL Lee Dr A com1 Lee Dr\n")
+            .letter("NUL.Lee.txt", academicLetter("Dr", "NUL", "Lee"))
+            .letter("com1.Lee.txt", academicLetter("Dr", "com1", "Lee"))
+            .only(Only::kLinux),
+        RunCase("DeviceNamesAreRefusedOnWindows")
+            .input("A NUL Lee Dr A com1 Lee Dr A Ann Lee Dr\n")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .err("Cannot write letter file: NUL.Lee.txt: Windows reserves the name for a device\n"
+                 "Cannot write letter file: com1.Lee.txt: Windows reserves the name for a "
+                 "device\n")
+            .only(Only::kWindows),
+        RunCase("LetterIsWrittenThroughASymbolicLink")
+            .input("A Ann Lee Dr\n")
+            .prepare(Prepared::kFile, "target.txt")
+            .prepare(Prepared::kSymlink, "Ann.Lee.txt", "target.txt")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .only(Only::kLinux),
+        RunCase("FailedWriteIsReported")
+            .input("A Bob Tan S 7 A Ann Lee Dr\n")
+            .prepare(Prepared::kSymlink, "Bob.Tan.txt", "/dev/full")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .err("Cannot write letter file: Bob.Tan.txt: No space left on device\n")
+            .only(Only::kLinux)),
+    support::caseName);
 
 }  // namespace
 }  // namespace e2e

@@ -118,6 +118,8 @@ std::string shown(const std::string& name) {
   return text;
 }
 
+}  // namespace
+
 std::string letterText(const Person& p) {
   const std::string body =
       "On behalf of the organising committee, I would like to confirm your attendance to our "
@@ -131,6 +133,8 @@ std::string letterText(const Person& p) {
          ",\n" + body + "I wish\nto kindly remind you the outstanding fee of $100.\n\n" +
          "The organiser.\n\n";
 }
+
+namespace {
 
 // UTF-16 after its byte order mark, in UTF-8; each unit that does not
 // decode (an unpaired surrogate, a final odd byte) as U+FFFD.

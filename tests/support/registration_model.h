@@ -47,6 +47,9 @@ struct Letters {
   std::string errors;                        // the standard error lines, "\n" line ends
 };
 
+// The text of the letter that p gets, with "\n" line ends.
+std::string letterText(const Person& p);
+
 // The letters the people of a reading get, on Windows when windows is set
 // (device names refused, names compared without regard to ASCII case).
 Letters letters(const Reading& reading, bool windows);
