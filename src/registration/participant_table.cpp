@@ -27,6 +27,44 @@ bool getsLetter(const Participant* participant) {
   return participant != nullptr && !participant->getSkipLetter();
 }
 
+// The participant of an A record whose tag reader has just read: names and
+// kind, then a student's number. Sets *complete to whether the record was
+// whole: a record cut short by the end of the input, or whose number cannot
+// be read, still gives its participant.
+std::unique_ptr<Participant> readParticipant(TokenReader& reader, bool* complete) {
+  std::string_view token;
+  // Each token is copied out before the next read, which may reuse its
+  // bytes. A fresh string costs less than assigning to a used one. All three
+  // reads happen even at the end, so that no token of an earlier record
+  // lingers in a missing one.
+  const auto readInto = [&reader, &token](std::string* field) {
+    const bool found = reader.nextToken(&token);
+    *field = std::string(token);
+    return found;
+  };
+  std::string firstName;
+  std::string lastName;
+  std::string kind;
+  *complete = readInto(&firstName);
+  *complete = readInto(&lastName) && *complete;
+  *complete = readInto(&kind) && *complete;
+  if (*complete && std::string_view(kind) == "S") {
+    auto student = std::make_unique<Student>();
+    student->setFirstName(std::move(firstName));
+    student->setLastName(std::move(lastName));
+    // An unreadable number leaves the student's own default.
+    std::int32_t number = 0;
+    *complete = reader.readNumber(&number);
+    if (*complete) student->setStudentNumber(number);
+    return student;
+  }
+  auto academic = std::make_unique<Academic>();
+  academic->setFirstName(std::move(firstName));
+  academic->setLastName(std::move(lastName));
+  academic->setTitle(std::move(kind));
+  return academic;
+}
+
 }  // namespace
 
 ParticipantTable::ParticipantTable(Reporter& reporter, std::size_t readBlockSize)
@@ -90,14 +128,6 @@ std::error_code ParticipantTable::readRecords(std::streambuf& source) {
   PassInput input(source, readBlockSize);
   TokenReader& reader = input.tokens();
   std::string_view tag;
-  std::string_view token;
-  // Each token is copied out before the next read, which may reuse its bytes.
-  // A fresh string costs less than assigning to a used one.
-  const auto readInto = [&reader, &token](std::string* field) {
-    const bool found = reader.nextToken(&token);
-    *field = std::string(token);
-    return found;
-  };
   while (reader.nextTag(&tag)) {
     const std::uint64_t line = reader.tokenLine();
     if (tag == "P") continue;
@@ -105,49 +135,22 @@ std::error_code ParticipantTable::readRecords(std::streambuf& source) {
       if (storedCount == 0) {
         reporter.badRecord(line);
       } else {
-        participants[static_cast<std::size_t>(storedCount - 1)]->setSkipLetter(true);
+        slot(storedCount - 1)->setSkipLetter(true);
       }
-      continue;
-    }
-    if (tag != "A") {
-      reporter.badRecord(line);
-      continue;
-    }
-    // All three reads happen even at the end, so that no token of an earlier
-    // record lingers in a missing one.
-    std::string firstName;
-    std::string lastName;
-    std::string kind;
-    bool complete = readInto(&firstName);
-    complete = readInto(&lastName) && complete;
-    complete = readInto(&kind) && complete;
-    std::unique_ptr<Participant> participant;
-    if (complete && std::string_view(kind) == "S") {
-      auto student = std::make_unique<Student>();
-      student->setFirstName(std::move(firstName));
-      student->setLastName(std::move(lastName));
-      // An unreadable number leaves the student's own default.
-      std::int32_t number = 0;
-      complete = reader.readNumber(&number);
-      if (complete) student->setStudentNumber(number);
-      participant = std::move(student);
+    } else if (tag == "A") {
+      bool complete = false;
+      std::unique_ptr<Participant> participant = readParticipant(reader, &complete);
+      if (!store(std::move(participant), &storedCount) || !complete) reporter.badRecord(line);
     } else {
-      auto academic = std::make_unique<Academic>();
-      academic->setFirstName(std::move(firstName));
-      academic->setLastName(std::move(lastName));
-      academic->setTitle(std::move(kind));
-      participant = std::move(academic);
+      reporter.badRecord(line);
     }
-    if (!store(std::move(participant), &storedCount) || !complete) reporter.badRecord(line);
   }
   return input.error();
 }
 
 void ParticipantTable::writeLetters() {
   if (participants == nullptr) return;
-  const auto held = [this](std::int32_t slot) {
-    return participants[static_cast<std::size_t>(slot)].get();
-  };
+  const auto held = [this](std::int32_t index) { return slot(index).get(); };
   // Counting the letters reads every participant again: it starts at the
   // first letter, so that a table of marked participants is read once.
   std::int32_t first = 0;
@@ -178,7 +181,7 @@ void ParticipantTable::writeLetters() {
 
 const Participant* ParticipantTable::getParticipant(std::int32_t slot) const {
   assert(participants != nullptr && slot >= 0 && slot < slotCount);
-  return participants[static_cast<std::size_t>(slot)].get();
+  return this->slot(slot).get();
 }
 
 bool ParticipantTable::store(std::unique_ptr<Participant> participant, std::int32_t* storedCount) {
@@ -190,23 +193,20 @@ bool ParticipantTable::store(std::unique_ptr<Participant> participant, std::int3
     const std::int32_t grown =
         slotCount > kMaxSlots / 2 ? kMaxSlots : std::max<std::int32_t>(1, slotCount * 2);
     auto larger = std::make_unique<std::unique_ptr<Participant>[]>(static_cast<std::size_t>(grown));
-    for (std::int32_t slot = 0; slot < slotCount; ++slot) {
-      larger[static_cast<std::size_t>(slot)] =
-          std::move(participants[static_cast<std::size_t>(slot)]);
+    for (std::int32_t index = 0; index < slotCount; ++index) {
+      larger[static_cast<std::size_t>(index)] = std::move(slot(index));
     }
     participants = std::move(larger);
     slotCount = grown;
   }
-  participants[static_cast<std::size_t>((*storedCount)++)] = std::move(participant);
+  slot((*storedCount)++) = std::move(participant);
   return true;
 }
 
 void ParticipantTable::clear() {
   if (participants != nullptr) {
     // In slot order, as the participants were stored; then the array goes.
-    for (std::int32_t slot = 0; slot < slotCount; ++slot) {
-      participants[static_cast<std::size_t>(slot)].reset();
-    }
+    for (std::int32_t index = 0; index < slotCount; ++index) slot(index).reset();
   }
   participants.reset();
   slotCount = 0;

@@ -64,6 +64,10 @@ class ParticipantTable {
   // and *storedCount <= slotCount. Returns false only when the table cannot
   // grow.
   bool store(std::unique_ptr<Participant> participant, std::int32_t* storedCount);
+  // The slot at index, which must be in 0 .. slotCount - 1.
+  std::unique_ptr<Participant>& slot(std::int32_t index) const {
+    return participants[static_cast<std::size_t>(index)];
+  }
   // The one way the table is emptied: every participant destroyed in slot
   // order, then the array; slotCount becomes 0.
   void clear();

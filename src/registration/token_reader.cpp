@@ -88,20 +88,17 @@ const char* TokenReader::tokenEnd(const char* p) const {
 }
 
 bool TokenReader::nextToken(std::string_view* token) {
+  return nextKeeping(token, std::string::npos);
+}
+
+bool TokenReader::nextTag(std::string_view* tag) { return nextKeeping(tag, 2); }
+
+bool TokenReader::nextKeeping(std::string_view* token, std::size_t keep) {
   if (!skipWhiteSpace()) {
     *token = std::string_view();
     return false;
   }
-  readToken(token, std::string::npos);
-  return true;
-}
-
-bool TokenReader::nextTag(std::string_view* tag) {
-  if (!skipWhiteSpace()) {
-    *tag = std::string_view();
-    return false;
-  }
-  readToken(tag, 2);
+  readToken(token, keep);
   return true;
 }
 

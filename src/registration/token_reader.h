@@ -69,6 +69,9 @@ class TokenReader {
  private:
   // Makes the next block current. Returns false at the end of the input.
   bool refill();
+  // The next token, of which at most keep bytes are kept in *token, as
+  // nextToken() and nextTag() say.
+  bool nextKeeping(std::string_view* token, std::size_t keep);
   // Skips white space, counting line ends. Returns false at the end of the
   // input, true when positioned on a byte of a token.
   bool skipWhiteSpace();
