@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
+#include <set>
 #include <string>
 
 #include "participants/academic.h"
 #include "report/reporter.h"
 #include "support/captured_reporter.h"
+#include "support/named_case.h"
 #include "support/read_file.h"
 #include "support/temporary_folder.h"
 
@@ -73,6 +76,57 @@ TEST_F(LetterWriterTest, ReportsAFailedWriteAndLeavesTheLinkAlone) {
   EXPECT_TRUE(fs::is_symlink("Bob.Tan.txt"));
 }
 #endif
+
+struct SharedFileCase : support::NamedCase {
+  const char* first;  // the first names of two letters to Lee, in order
+  const char* second;
+  bool oneFile;  // whether Windows' file system takes the two names as one file
+};
+
+class LetterWriterSharedFile : public LetterWriterTest,
+                               public testing::WithParamInterface<SharedFileCase> {};
+
+// Against the file system itself: the later letter is said to overwrite the
+// earlier one exactly when both went to one file.
+TEST_P(LetterWriterSharedFile, SaysSoExactlyWhenTheFileSystemTakesBothNamesAsOne) {
+#ifndef _WIN32
+  GTEST_SKIP() << "on POSIX a letter's key is its name's bytes, as most file systems here "
+                  "tell names apart";
+#else
+  const SharedFileCase& c = GetParam();
+  {
+    LetterWriter writer(reporter);
+    writer.write(c.first, "Lee", {"first"});
+    writer.write(c.second, "Lee", {"second"});
+  }
+  const std::string first = std::string(c.first) + ".Lee.txt";
+  const std::string second = std::string(c.second) + ".Lee.txt";
+  std::set<std::string> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+    files.insert(entry.path().filename().u8string());
+  }
+  if (c.oneFile) {
+    EXPECT_EQ(errors.str(),
+              "Letter file overwrites an earlier participant's letter: " + second + "\n");
+    // The file keeps the name it was created with.
+    EXPECT_EQ(files, std::set<std::string>{first});
+  } else {
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(files, (std::set<std::string>{first, second}));
+    EXPECT_EQ(support::readFile(fs::u8path(first)), "first");
+  }
+  EXPECT_EQ(support::readFile(fs::u8path(second)), "second");
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LetterWriterSharedFile,
+    testing::Values(
+        SharedFileCase{"LatinCase", "\xC3\xA9", "\xC3\x89", true},
+        SharedFileCase{"SharpSAndSs", "Stra\xC3\x9F", "STRASS", false},
+        SharedFileCase{"SupplementaryCase", "\xF0\x90\x90\xA8", "\xF0\x90\x90\x80", false},
+        SharedFileCase{"CaseBesideSupplementary", "a\xF0\x90\x90\xA8", "A\xF0\x90\x90\xA8", true}),
+    support::caseName);
 
 TEST_F(LetterWriterTest, ParticipantWritesThroughTheWriterItIsGiven) {
   Academic academic;

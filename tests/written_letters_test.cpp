@@ -76,6 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(KeyCase{"AsciiCase", "Ann.Lee.txt", "ann.LEE.txt", kSameFileOnWindows},
                     KeyCase{"LatinCase", "Jos\xC3\xA9.txt", "JOS\xC3\x89.txt", kSameFileOnWindows},
                     KeyCase{"CyrillicCase", "\xD0\xB4.txt", "\xD0\x94.txt", kSameFileOnWindows},
+                    // NTFS upper-cases each UTF-16 code unit alone: sharp s stays
+                    // itself, and a surrogate pair (Deseret U+10428, U+10400) is
+                    // not folded.
+                    KeyCase{"SharpSAndSs", "Stra\xC3\x9F.txt", "STRASS.txt", kNeverSameFile},
+                    KeyCase{"SupplementaryCase", "\xF0\x90\x90\xA8.txt", "\xF0\x90\x90\x80.txt",
+                            kNeverSameFile},
+                    KeyCase{"CaseBesideSupplementary", "a\xF0\x90\x90\xA8.txt",
+                            "A\xF0\x90\x90\xA8.txt", kSameFileOnWindows},
                     KeyCase{"SameBytes", "Jos\xC3\xA9.txt", "Jos\xC3\xA9.txt", kSameFileEverywhere},
                     KeyCase{"OtherName", "Ann.Lee.txt", "Ann.Lea.txt", kNeverSameFile},
                     KeyCase{"AnsiAndUtf8", "Jos\xE9.txt", "Jos\xC3\xA9.txt", kSameFileOnWindows,

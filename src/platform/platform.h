@@ -107,8 +107,8 @@ class InputFile : public std::streambuf {
 // The key of the file that name opens, for telling whether two names open
 // one file: the bytes of the name on POSIX, which returns name itself; on
 // Windows its UTF-16 form (from UTF-8, or else the ANSI code page) in upper
-// case as Windows folds file names, made in *storage. The view refers to
-// name or to *storage.
+// case as NTFS folds file names, one code unit at a time, a surrogate pair
+// left as it is; made in *storage. The view refers to name or to *storage.
 std::string_view fileKey(std::string_view name, std::string* storage);
 
 // Makes a write to a closed pipe, or past the file-size limit, fail as a

@@ -234,14 +234,29 @@ std::error_code OutputFile::close() {
   return CloseHandle(file) != 0 ? std::error_code() : lastError();
 }
 
+// NTFS compares names through its upcase table, one UTF-16 code unit at a
+// time: it folds no surrogate pair (Deseret U+10428 and U+10400 are two
+// files), and no unit into two (sharp s is not SS). The key is made so too:
+// each run of other units upper-cased by the system, which maps each such
+// unit to one, and surrogates kept. LCMapStringEx on the whole name would
+// also fold the pair.
 std::string_view fileKey(std::string_view name, std::string* storage) {
   const std::wstring wide = windowsText(name);
-  std::wstring upper(wide.size(), L'\0');
-  if (!wide.empty()) {
-    const int size = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
-                                   static_cast<int>(wide.size()), upper.data(),
-                                   static_cast<int>(upper.size()), nullptr, nullptr, 0);
-    upper.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+  std::wstring upper = wide;
+  const auto isSurrogate = [](wchar_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
+  for (std::size_t start = 0; start < wide.size();) {
+    std::size_t end = start;
+    while (end < wide.size() && !isSurrogate(wide[end])) ++end;
+    if (end > start) {
+      const int size = static_cast<int>(end - start);
+      // Should the system not map the run unit for unit, it keeps its case.
+      if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data() + start, size,
+                        upper.data() + start, size, nullptr, nullptr, 0) != size) {
+        upper.replace(start, end - start, wide, start, end - start);
+      }
+    }
+    while (end < wide.size() && isSurrogate(wide[end])) ++end;
+    start = end;
   }
   storage->assign(reinterpret_cast<const char*>(upper.data()), upper.size() * sizeof(wchar_t));
   return *storage;
