@@ -11,12 +11,12 @@
 namespace conference {
 
 // One letter file in the current directory, created (or emptied) by open()
-// and open until close(). A name that could leave the directory or name
-// something else is never opened. A letter whose writes failed, or that is
-// destroyed without close(), is removed again, unless its name is not a
-// regular file (a symbolic link stays, as does what it points to). Only the
-// very file that open() opened is ever removed; so one whose closing alone
-// failed is kept, since the file under its name may by then be another's.
+// and open until close(). Owns its name and its open file. A name that
+// could leave the directory or name something else is never opened. A
+// letter whose writes failed, or that is destroyed without close(), is
+// removed again; only ever the very file that open() opened, so a symbolic
+// link stays, as does what it points to, and a letter whose closing alone
+// failed is kept.
 class LetterFile {
  public:
   // The letter named firstName "." lastName ".txt", not yet opened.
@@ -25,15 +25,16 @@ class LetterFile {
   LetterFile& operator=(const LetterFile&) = delete;
   ~LetterFile();
 
-  // Opens the file for writing as text. Returns why it could not be opened
-  // (its name refused, or the system's error), or no error.
+  // Opens the file for writing as text. Returns no error when it is open,
+  // else why not: its name refused, or the system's error. Requires a letter
+  // that was never opened.
   std::error_code open();
 
   bool isOpen() const { return file.isOpen(); }
 
   // Writes text, as text (the platform's line ends), straight to the
-  // system, so that each write is one of the letter's flush points. Returns
-  // the error of this or of an earlier write; does nothing once one failed.
+  // system: each write is one of the letter's flush points. Returns the
+  // error of this or of an earlier write; does nothing once one failed.
   // Requires an open letter.
   std::error_code write(std::string_view text);
 

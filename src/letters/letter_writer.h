@@ -17,8 +17,12 @@ namespace conference {
 // opens, writes and closes its file, and reports a letter that cannot be
 // written. Owns what every letter reuses (the text it composes, the files
 // written so far), and, while it lives, the handling of interruptions by
-// the user. One letter is written at a time, and its file is closed before
-// write() returns. reporter must outlive the writer.
+// the user: an interruption is acted on only between calls into the
+// system, where the writer removes the letter it has open, if any, and then
+// ends the program by that interruption; so nothing is removed from inside
+// a handler, and nothing that this run did not open. One letter is written
+// at a time, and its file is closed before write() returns. reporter must
+// outlive the writer.
 class LetterWriter {
  public:
   // For a pass of about expectedLetters letters, which sizes the record of
@@ -35,15 +39,14 @@ class LetterWriter {
     return text.join(pieces...);
   }
 
-  // Writes the letter of firstName and lastName, the file
-  // firstName.lastName.txt, as the parts in order, each straight from the
-  // parts' own storage to the system as one of the letter's flush points
-  // (one write on POSIX). A letter that cannot be written whole is reported
-  // and left absent, but one whose closing alone failed is reported as kept
-  // and perhaps incomplete; one whose file an earlier letter of this writer
-  // was written to is reported before it is written. Throws std::bad_alloc
-  // only before its file is opened, also when the letter cannot be recorded
-  // among those written.
+  // Writes the file firstName.lastName.txt as the parts in order, each
+  // straight from its own storage to the system as one of the letter's
+  // flush points. A letter that cannot be written whole is reported and left
+  // absent, but one whose closing alone failed is reported as kept and
+  // perhaps incomplete; one whose file an earlier letter of this writer was
+  // written to is reported before it is written. Throws std::bad_alloc only
+  // before its file is opened, also when the letter cannot be recorded
+  // among those written. The views need live only for the call.
   void write(std::string_view firstName, std::string_view lastName,
              std::initializer_list<std::string_view> parts);
 

@@ -21,10 +21,10 @@ namespace conference::platform {
 // The names below are names in the current directory, each followed in
 // memory by a NUL.
 
-// A file of the current directory open for writing, through the system's
-// own calls: no buffer between the caller and the system. Owns its
-// descriptor (on Windows its handle) from a successful open() until
-// close() or discard(), and closes it on destruction if neither was called.
+// A file of the current directory open for writing, with no buffer
+// between the caller and the system. Owns its descriptor (on Windows its
+// handle) from a successful open() until close() or discard(); closes it on
+// destruction if neither was called.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -32,33 +32,31 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Opens name for writing, creating it or emptying it, as a file that
-  // others may read and write while it is open. A name that could leave the
-  // directory or name something else is never opened: on POSIX one that
-  // nameRefusal() refuses by its bytes, on Windows one that
-  // windowsNameRefusal() refuses by its characters. Nor is a name that
-  // would wait for a reader (a FIFO). Returns why it could not be opened: a
-  // Refusal, or the system's error. name, followed in memory by a NUL, must
-  // outlive this object.
+  // Creates name, or empties it, for writing; others may read and write it
+  // meanwhile. Returns no error when it is open; else a Refusal for a name
+  // that the platform's rule refuses (file_names.h), which is never opened,
+  // or the system's error, also for a name that would wait for a reader.
+  // name, followed in memory by a NUL, must outlive this object. Requires a
+  // file that is not open.
   std::error_code open(std::string_view name);
 
   bool isOpen() const { return handle != kClosed; }
 
   // Writes all of text, each LF as the platform's text line end (CR LF on
-  // Windows): on POSIX with one call when the system takes it whole, a
-  // write cut short resumed, and one that a signal interrupted made again
-  // unless the user interrupted the run; on Windows in pieces. Returns the
-  // system's error. Requires an open file.
+  // Windows). Returns no error when all of it went out, else the system's
+  // error, also when the user's interruption cut the write short. Requires
+  // an open file.
   std::error_code write(std::string_view text);
 
-  // Closes the file. Returns the system's error for the close.
+  // Closes the file. Returns the system's error for the close; the file is
+  // closed either way. Requires an open file.
   std::error_code close();
 
-  // Closes the open file, ignoring errors, and removes it if it is still a
-  // regular file under its name (on POSIX only if it is still that very
-  // file): a symbolic link, a directory, a device or a file that another
-  // program put under the name since stays as it is. Never fails. Requires
-  // an open file: once closed, the file under the name may be anyone's.
+  // Closes the file, ignoring errors, and removes it only if the name still
+  // holds the regular file that open() opened: a symbolic link, a
+  // directory, a device or a file that another program put under the name
+  // since stays. Never fails. Requires an open file: once it is closed, the
+  // file under the name may be anyone's.
   void discard() noexcept;
 
  private:
@@ -70,12 +68,11 @@ class OutputFile {
 #endif
 };
 
-// A file of the current directory open for reading, through the system's
-// own calls, as a stream buffer with no buffer of its own: each read goes
-// to the system. A read or seek that the system fails throws
-// std::system_error with the system's error, as file buffers do. Owns its
-// descriptor (on Windows its handle) from a successful open() until it is
-// destroyed.
+// A regular file of the current directory open for reading, as a stream
+// buffer with no buffer of its own: each read goes to the system. A read or
+// seek that the system fails throws std::system_error with the system's
+// error, as file buffers do. Owns its descriptor from a successful open()
+// until it is destroyed.
 class InputFile : public std::streambuf {
  public:
   InputFile() = default;
@@ -83,12 +80,11 @@ class InputFile : public std::streambuf {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() override;
 
-  // Opens name for reading, without waiting for a writer (a FIFO opens at
-  // once) and not for programs it starts, then judges what it opened:
-  // std::errc::is_a_directory for a directory, Refusal::kNotRegularFile for
-  // anything else but a regular file, which it closes again. Returns why the
-  // file cannot be read, or no error. name must be followed in memory by a
-  // NUL. Requires a closed file.
+  // Opens name for reading, never waiting for a writer, and judges what it
+  // opened. Returns no error for a regular file; std::errc::is_a_directory
+  // for a folder and Refusal::kNotRegularFile for anything else, which it
+  // closes again; or the system's error. name must be followed in memory by
+  // a NUL. Requires a file that is not open.
   std::error_code open(std::string_view name);
 
  protected:
@@ -104,22 +100,21 @@ class InputFile : public std::streambuf {
   char peeked = 0;  // the byte that underflow() read
 };
 
-// The key of the file that name opens, for telling whether two names open
-// one file: the bytes of the name on POSIX, which returns name itself; on
-// Windows its UTF-16 form (from UTF-8, or else the ANSI code page) in upper
-// case as NTFS folds file names, one code unit at a time, a surrogate pair
-// left as it is; made in *storage. The view refers to name or to *storage.
+// The key of the file that name opens: two names have one key exactly when
+// the platform's file system takes them for one file. Returns a view of
+// name itself or of *storage, valid while both are. May throw
+// std::bad_alloc.
 std::string_view fileKey(std::string_view name, std::string* storage);
 
-// Makes a write to a closed pipe, or past the file-size limit, fail as a
-// write instead of ending the process. For the start of the run.
+// From now on, a write to a closed pipe or past the file-size limit fails
+// as a write instead of ending the process. For the start of the run.
 void keepWritesFromSignalling();
 
-// While it lives, standard output and standard error that are a Windows
-// console show each line through the console's wide-character output, a
-// UTF-8 line decoded as UTF-8 and any other through the ANSI code page, as
-// for file names. Redirected to a file or a pipe, and on POSIX, the bytes go
-// out as they are. For the entry, around everything that writes lines.
+// While it lives, a line on standard output or standard error that is a
+// console shows as text, its bytes read as a file name's are; redirected,
+// the bytes go out as they are. Owns what it puts between std::cout,
+// std::cerr and the console, and puts the streams back when it ends. For
+// the entry, around everything that writes lines.
 class ConsoleRedirection {
  public:
   ConsoleRedirection();
@@ -132,21 +127,20 @@ class ConsoleRedirection {
   std::unique_ptr<Streams> streams;
 };
 
-// Makes sure that standard input, output and error are open, each on a
-// descriptor that nothing can be written to when it was closed, so that no
-// file the program opens later takes their place. For the start of the run.
+// Makes sure that standard input, output and error are open, a closed one
+// on something that takes no writes and needs no file, so that no file the
+// program opens later takes its place. For the start of the run, before
+// anything is opened.
 void keepStandardStreamsOpen();
 
 // While a guard lives, an interruption by the user (Ctrl-C, SIGTERM or
 // SIGHUP; on Windows Ctrl-C, Ctrl-Break or closing the console) is only
-// recorded: the letter pass asks interrupted() between its calls into the
-// system, removes the letter it has open, if any, and then ends the program
-// through endByInterruption(). So no file is ever removed from inside a
-// handler, and nothing that this run did not open is removed. On POSIX a
-// call that waits (an open, a write) returns early when interrupted. One
-// guard at a time; it installs its handlers, and puts back the ones they
-// replaced when it ends. When it ends with an interruption recorded, it ends
-// the program by it.
+// recorded, for the owner to ask interrupted() and end the program through
+// endByInterruption() when it has undone what it must; an interruption that
+// the caller ignores stays ignored. A call of this seam that waits returns
+// early when interrupted. One guard at a time. When it ends, the handlers
+// that were there before are back, and an interruption recorded ends the
+// program.
 class InterruptGuard {
  public:
   InterruptGuard();

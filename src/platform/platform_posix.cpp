@@ -25,6 +25,9 @@ void onInterruption(int signal) {
   if (interruption == 0) interruption = signal;
 }
 
+// The descriptor that a file of the seam keeps as its handle.
+int descriptorOf(std::intptr_t handle) { return static_cast<int>(handle); }
+
 // The system's error of the call that just failed.
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
@@ -35,7 +38,7 @@ bool resumeAfter(int error) { return error == EINTR && interruption == 0; }
 }  // namespace
 
 OutputFile::~OutputFile() {
-  if (isOpen()) ::close(static_cast<int>(handle));
+  if (isOpen()) ::close(descriptorOf(handle));
 }
 
 std::error_code OutputFile::open(std::string_view fileName) {
@@ -55,9 +58,12 @@ std::error_code OutputFile::open(std::string_view fileName) {
   }
 }
 
+// One call when the system takes the text whole; a write cut short is
+// resumed, and one that a signal interrupted is made again unless the user
+// interrupted the run.
 std::error_code OutputFile::write(std::string_view text) {
   while (!text.empty()) {
-    const ssize_t written = ::write(static_cast<int>(handle), text.data(), text.size());
+    const ssize_t written = ::write(descriptorOf(handle), text.data(), text.size());
     if (written > 0) {
       text.remove_prefix(static_cast<std::size_t>(written));
     } else if (written == 0) {
@@ -70,7 +76,7 @@ std::error_code OutputFile::write(std::string_view text) {
 }
 
 std::error_code OutputFile::close() {
-  const int descriptor = static_cast<int>(handle);
+  const int descriptor = descriptorOf(handle);
   handle = kClosed;
   // Not made again after EINTR: Linux has released the descriptor by then.
   return ::close(descriptor) == 0 ? std::error_code() : lastError();
@@ -80,7 +86,7 @@ void OutputFile::discard() noexcept {
   // Known by its identity while it is open, so that a file put under its
   // name since is never the one removed.
   struct stat opened {};
-  const bool known = fstat(static_cast<int>(handle), &opened) == 0;
+  const bool known = fstat(descriptorOf(handle), &opened) == 0;
   close();
   struct stat now {};
   if (!known || lstat(name.data(), &now) != 0 || !S_ISREG(now.st_mode)) return;
@@ -89,7 +95,7 @@ void OutputFile::discard() noexcept {
 }
 
 InputFile::~InputFile() {
-  if (handle != kClosed) ::close(static_cast<int>(handle));
+  if (handle != kClosed) ::close(descriptorOf(handle));
 }
 
 std::error_code InputFile::open(std::string_view fileName) {
@@ -130,7 +136,7 @@ std::streamsize InputFile::xsgetn(char* out, std::streamsize size) {
   }
   while (got < size) {
     const ssize_t read =
-        ::read(static_cast<int>(handle), out + got, static_cast<std::size_t>(size - got));
+        ::read(descriptorOf(handle), out + got, static_cast<std::size_t>(size - got));
     if (read == 0) break;
     if (read < 0) {
       if (errno == EINTR) continue;
@@ -156,7 +162,7 @@ InputFile::pos_type InputFile::seekoff(off_type offset, std::ios_base::seekdir w
   const int whence = way == std::ios_base::beg   ? SEEK_SET
                      : way == std::ios_base::cur ? SEEK_CUR
                                                  : SEEK_END;
-  const off_t at = lseek(static_cast<int>(handle), static_cast<off_t>(offset), whence);
+  const off_t at = lseek(descriptorOf(handle), static_cast<off_t>(offset), whence);
   if (at < 0) throw std::system_error(lastError());
   return pos_type(static_cast<off_type>(at));
 }
@@ -165,6 +171,8 @@ InputFile::pos_type InputFile::seekpos(pos_type position, std::ios_base::openmod
   return seekoff(off_type(position), std::ios_base::beg, which);
 }
 
+// The name's bytes: the file systems of Linux tell names apart by them
+// (FAT, exFAT and SMB folders, which fold case, are not told apart here).
 std::string_view fileKey(std::string_view name, std::string*) { return name; }
 
 void keepWritesFromSignalling() {
@@ -172,6 +180,7 @@ void keepWritesFromSignalling() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
+// Bytes go to the terminal as they are.
 struct ConsoleRedirection::Streams {};
 
 ConsoleRedirection::ConsoleRedirection() = default;

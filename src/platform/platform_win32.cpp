@@ -103,6 +103,13 @@ class WindowsCategory final : public std::error_category {
   }
 };
 
+// The handle that an output file of the seam keeps, and the other way.
+HANDLE windowsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+std::intptr_t storedHandle(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
+
+// The C runtime's descriptor that the input file keeps.
+int descriptorOf(std::intptr_t handle) { return static_cast<int>(handle); }
+
 // The error of the Windows call that just failed.
 std::error_code lastError() {
   // Read first: making the category the first time may call into Windows.
@@ -161,6 +168,9 @@ std::unique_ptr<ConsoleBuffer> consoleBehind(DWORD handle) {
 
 }  // namespace
 
+// A console's lines go through its wide-character output, a UTF-8 line
+// decoded as UTF-8 and any other through the ANSI code page, as for file
+// names.
 struct ConsoleRedirection::Streams {
   std::unique_ptr<ConsoleBuffer> output = consoleBehind(STD_OUTPUT_HANDLE);
   std::unique_ptr<ConsoleBuffer> error = consoleBehind(STD_ERROR_HANDLE);
@@ -181,7 +191,7 @@ ConsoleRedirection::~ConsoleRedirection() {
 }
 
 OutputFile::~OutputFile() {
-  if (isOpen()) CloseHandle(reinterpret_cast<HANDLE>(handle));
+  if (isOpen()) CloseHandle(windowsHandle(handle));
 }
 
 std::error_code OutputFile::open(std::string_view fileName) {
@@ -196,7 +206,7 @@ std::error_code OutputFile::open(std::string_view fileName) {
   const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return lastError();
-  handle = reinterpret_cast<std::intptr_t>(file);
+  handle = storedHandle(file);
   name = fileName;
   // Kept, so that removing the file needs no memory.
   wideName = std::move(wide);
@@ -216,8 +226,8 @@ std::error_code OutputFile::write(std::string_view text) {
     text.remove_prefix(used);
     for (const char* next = piece; size > 0;) {
       DWORD written = 0;
-      if (WriteFile(reinterpret_cast<HANDLE>(handle), next, static_cast<DWORD>(size), &written,
-                    nullptr) == 0) {
+      if (WriteFile(windowsHandle(handle), next, static_cast<DWORD>(size), &written, nullptr) ==
+          0) {
         return lastError();
       }
       if (written == 0) return std::make_error_code(std::errc::io_error);
@@ -229,7 +239,7 @@ std::error_code OutputFile::write(std::string_view text) {
 }
 
 std::error_code OutputFile::close() {
-  const auto file = reinterpret_cast<HANDLE>(handle);
+  const auto file = windowsHandle(handle);
   handle = kClosed;
   return CloseHandle(file) != 0 ? std::error_code() : lastError();
 }
@@ -276,7 +286,7 @@ void OutputFile::discard() noexcept {
 // The registration file goes through the C runtime's descriptors, whose
 // errors carry the runtime's own texts, as on POSIX.
 InputFile::~InputFile() {
-  if (handle != kClosed) _close(static_cast<int>(handle));
+  if (handle != kClosed) _close(descriptorOf(handle));
 }
 
 std::error_code InputFile::open(std::string_view fileName) {
@@ -316,7 +326,7 @@ std::streamsize InputFile::xsgetn(char* out, std::streamsize size) {
   }
   while (got < size) {
     constexpr std::streamsize kMostPerRead = 1 << 30;
-    const int read = _read(static_cast<int>(handle), out + got,
+    const int read = _read(descriptorOf(handle), out + got,
                            static_cast<unsigned>(std::min(size - got, kMostPerRead)));
     if (read == 0) break;
     if (read < 0) throw std::system_error(errno, std::generic_category());
@@ -340,7 +350,7 @@ InputFile::pos_type InputFile::seekoff(off_type offset, std::ios_base::seekdir w
   const int whence = way == std::ios_base::beg   ? SEEK_SET
                      : way == std::ios_base::cur ? SEEK_CUR
                                                  : SEEK_END;
-  const __int64 at = _lseeki64(static_cast<int>(handle), offset, whence);
+  const __int64 at = _lseeki64(descriptorOf(handle), offset, whence);
   if (at < 0) throw std::system_error(errno, std::generic_category());
   return pos_type(static_cast<off_type>(at));
 }

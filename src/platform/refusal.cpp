@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace conference {
+namespace conference::platform {
 
 namespace {
 
@@ -43,4 +43,4 @@ const std::error_category& refusalCategory() {
   return category;
 }
 
-}  // namespace conference
+}  // namespace conference::platform

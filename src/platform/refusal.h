@@ -4,7 +4,7 @@
 #include <system_error>
 #include <type_traits>
 
-namespace conference {
+namespace conference::platform {
 
 // Why the program itself refuses a file, where the system would not say:
 // error codes of their own category, so that they travel and are shown as
@@ -34,9 +34,9 @@ inline std::error_code windowsCharacterRefusal(char c) {
           refusalCategory()};
 }
 
-}  // namespace conference
+}  // namespace conference::platform
 
 template <>
-struct std::is_error_code_enum<conference::Refusal> : std::true_type {};
+struct std::is_error_code_enum<conference::platform::Refusal> : std::true_type {};
 
 #endif  // CONFERENCE_LETTERS_PLATFORM_REFUSAL_H_

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace conference {
+namespace conference::platform {
 
 char* appendUtf8(char32_t point, char* out) {
   if (point < 0x80) {
@@ -69,4 +69,4 @@ bool utf8ToUtf16(std::string_view bytes, std::u16string* text) {
   return true;
 }
 
-}  // namespace conference
+}  // namespace conference::platform

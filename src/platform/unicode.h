@@ -5,7 +5,7 @@
 #include <string_view>
 
 // Conversions between the Unicode forms that files and Windows use.
-namespace conference {
+namespace conference::platform {
 
 // Writes the UTF-8 form of point (at most U+10FFFF; 1 to 4 bytes) at out and
 // returns the end of what it wrote.
@@ -16,6 +16,6 @@ char* appendUtf8(char32_t point, char* out);
 // surrogates and values past U+10FFFF included).
 bool utf8ToUtf16(std::string_view bytes, std::u16string* text);
 
-}  // namespace conference
+}  // namespace conference::platform
 
 #endif  // CONFERENCE_LETTERS_PLATFORM_UNICODE_H_

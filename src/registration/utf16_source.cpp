@@ -21,7 +21,7 @@ Utf16Source::Utf16Source(std::streambuf& source, ByteOrder order, std::uint64_t 
 
 Utf16Source::~Utf16Source() = default;
 
-void Utf16Source::put(char32_t point) { out = appendUtf8(point, out); }
+void Utf16Source::put(char32_t point) { out = platform::appendUtf8(point, out); }
 
 void Utf16Source::decode(char16_t unit) {
   if (highSurrogate != 0) {
