@@ -47,6 +47,3 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "participant: a letter confirming attendance that reminds an academic\n"
   "of the outstanding fee or acknowledges a student's payment. Records it\n"
   "does not recognise are reported with their line numbers.")
-# Folders in the package as Debian has them (0755), whatever the umask.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
