@@ -1,7 +1,7 @@
 # What a Linux install holds beside the program, and the Debian package that
 # `cpack -G DEB` makes of it: the man page and the changelog compressed as
 # Debian ships them (gzip -9n, so that the bytes do not depend on the build
-# time), and the copyright file.
+# time), the copyright file and the example registration file.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(debian_dir ${PROJECT_SOURCE_DIR}/packaging/debian)
 set(compressed_docs)
@@ -30,6 +30,10 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed/conference-letters.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${debian_dir}/copyright ${CMAKE_CURRENT_BINARY_DIR}/compressed/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The example the manual page's EXAMPLES runs; a file this small stays
+# uncompressed, as Debian ships examples.
+install(FILES ${PROJECT_SOURCE_DIR}/example/participants.txt
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_DEBIAN_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -47,6 +51,3 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "participant: a letter confirming attendance that reminds an academic\n"
   "of the outstanding fee or acknowledges a student's payment. Records it\n"
   "does not recognise are reported with their line numbers.")
-# Folders in the package as Debian has them (0755), whatever the umask.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

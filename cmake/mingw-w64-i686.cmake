@@ -17,4 +17,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Static runtime, so that the program imports nothing but system DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
+# The project runs it in a prefix of the build's own (cmake/wine.cmake).
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
