@@ -86,6 +86,30 @@ TEST(TokenReader, ReadsTokensAndLinesAcrossBlocks) {
   EXPECT_EQ(edges[2], (std::pair<std::string, std::uint64_t>("e", 2)));
 }
 
+// The tokens of one call stay valid together, however the blocks cut them:
+// a record's names are copied only once its kind is known.
+TEST(TokenReader, KeepsTheTokensOfOneCallTogetherAcrossBlocks) {
+  const std::string bytes = "A first second third\nA ab cdefghijk l\tA x";
+  for (std::size_t blockSize = TokenReader::kMinBlockSize; blockSize <= 12; ++blockSize) {
+    SCOPED_TRACE("blocks of " + std::to_string(blockSize));
+    std::stringbuf source(bytes);
+    TokenReader reader(source, blockSize);
+    std::string_view tag;
+    std::string_view tokens[3];
+    using Three = std::vector<std::string>;
+    ASSERT_TRUE(reader.nextTag(&tag));
+    EXPECT_EQ(reader.nextTokens(tokens, 3), 3u);
+    EXPECT_EQ(Three(tokens, tokens + 3), (Three{"first", "second", "third"}));
+    ASSERT_TRUE(reader.nextTag(&tag));
+    EXPECT_EQ(reader.tokenLine(), 2u);
+    EXPECT_EQ(reader.nextTokens(tokens, 3), 3u);
+    EXPECT_EQ(Three(tokens, tokens + 3), (Three{"ab", "cdefghijk", "l"}));
+    ASSERT_TRUE(reader.nextTag(&tag));
+    EXPECT_EQ(reader.nextTokens(tokens, 3), 1u) << "cut short by the end";
+    EXPECT_EQ(Three(tokens, tokens + 3), (Three{"x", "", ""}));
+  }
+}
+
 struct CountCase : support::NamedCase {
   std::string bytes;
   std::uint64_t count;

@@ -2,6 +2,7 @@
 #define CONFERENCE_LETTERS_PARTICIPANTS_ACADEMIC_H_
 
 #include <string>
+#include <string_view>
 
 #include "participants/participant.h"
 
@@ -16,7 +17,8 @@ class Academic final : public Participant {
 
   void writeLetter() const override;
 
-  void setTitle(std::string newTitle);
+  // Copies newTitle.
+  void setTitle(std::string_view newTitle);
   std::string getTitle() const;
 
  private:

@@ -8,11 +8,11 @@ Participant::Participant() = default;
 
 Participant::~Participant() = default;
 
-void Participant::setFirstName(std::string name) { firstName = std::move(name); }
+void Participant::setFirstName(std::string_view name) { firstName.assign(name); }
 
 std::string Participant::getFirstName() const { return firstName; }
 
-void Participant::setLastName(std::string name) { lastName = std::move(name); }
+void Participant::setLastName(std::string_view name) { lastName.assign(name); }
 
 std::string Participant::getLastName() const { return lastName; }
 

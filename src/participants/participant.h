@@ -2,6 +2,7 @@
 #define CONFERENCE_LETTERS_PARTICIPANTS_PARTICIPANT_H_
 
 #include <string>
+#include <string_view>
 
 namespace conference {
 
@@ -21,10 +22,11 @@ class Participant {
   // letter writer. May throw std::bad_alloc, leaving no letter behind.
   virtual void writeLetter() const = 0;
 
-  void setFirstName(std::string name);
+  // The setters copy name; the getters return a copy.
+  void setFirstName(std::string_view name);
   std::string getFirstName() const;
 
-  void setLastName(std::string name);
+  void setLastName(std::string_view name);
   std::string getLastName() const;
 
   // A participant that skips its letter gets none from the letter pass.

@@ -27,44 +27,6 @@ bool getsLetter(const Participant* participant) {
   return participant != nullptr && !participant->getSkipLetter();
 }
 
-// The participant of an A record whose tag reader has just read: names and
-// kind, then a student's number. Sets *complete to whether the record was
-// whole: a record cut short by the end of the input, or whose number cannot
-// be read, still gives its participant.
-std::unique_ptr<Participant> readParticipant(TokenReader& reader, bool* complete) {
-  std::string_view token;
-  // Each token is copied out before the next read, which may reuse its
-  // bytes. A fresh string costs less than assigning to a used one. All three
-  // reads happen even at the end, so that no token of an earlier record
-  // lingers in a missing one.
-  const auto readInto = [&reader, &token](std::string* field) {
-    const bool found = reader.nextToken(&token);
-    *field = std::string(token);
-    return found;
-  };
-  std::string firstName;
-  std::string lastName;
-  std::string kind;
-  *complete = readInto(&firstName);
-  *complete = readInto(&lastName) && *complete;
-  *complete = readInto(&kind) && *complete;
-  if (*complete && std::string_view(kind) == "S") {
-    auto student = std::make_unique<Student>();
-    student->setFirstName(std::move(firstName));
-    student->setLastName(std::move(lastName));
-    // An unreadable number leaves the student's own default.
-    std::int32_t number = 0;
-    *complete = reader.readNumber(&number);
-    if (*complete) student->setStudentNumber(number);
-    return student;
-  }
-  auto academic = std::make_unique<Academic>();
-  academic->setFirstName(std::move(firstName));
-  academic->setLastName(std::move(lastName));
-  academic->setTitle(std::move(kind));
-  return academic;
-}
-
 }  // namespace
 
 ParticipantTable::ParticipantTable(Reporter& reporter, std::size_t readBlockSize)
@@ -117,12 +79,35 @@ std::error_code ParticipantTable::countParticipants(std::streambuf& source) {
   return input.error();
 }
 
+ArenaParticipant ParticipantTable::readParticipant(TokenReader& reader, bool* complete) {
+  // All three are read even at the end, so that no token of an earlier
+  // record lingers in a missing one; each is copied once, into its field.
+  std::string_view fields[3];
+  *complete = reader.nextTokens(fields, 3) == 3;
+  const auto [firstName, lastName, kind] = fields;
+  if (*complete && kind == "S") {
+    auto student = arena.make<Student>();
+    student->setFirstName(firstName);
+    student->setLastName(lastName);
+    // An unreadable number leaves the student's own default. The names are
+    // set first: reading on may take their bytes.
+    std::int32_t number = 0;
+    *complete = reader.readNumber(&number);
+    if (*complete) student->setStudentNumber(number);
+    return student;
+  }
+  auto academic = arena.make<Academic>();
+  academic->setFirstName(firstName);
+  academic->setLastName(lastName);
+  academic->setTitle(kind);
+  return academic;
+}
+
 std::error_code ParticipantTable::readRecords(std::streambuf& source) {
   // Never below 0; said so that no optimiser sees a negative size.
   const std::int32_t counted = std::max<std::int32_t>(slotCount, 0);
   clear();
-  participants =
-      std::make_unique<std::unique_ptr<Participant>[]>(static_cast<std::size_t>(counted));
+  participants = std::make_unique<ArenaParticipant[]>(static_cast<std::size_t>(counted));
   slotCount = counted;
   std::int32_t storedCount = 0;
   PassInput input(source, readBlockSize);
@@ -139,7 +124,7 @@ std::error_code ParticipantTable::readRecords(std::streambuf& source) {
       }
     } else if (tag == "A") {
       bool complete = false;
-      std::unique_ptr<Participant> participant = readParticipant(reader, &complete);
+      ArenaParticipant participant = readParticipant(reader, &complete);
       if (!store(std::move(participant), &storedCount) || !complete) reporter.badRecord(line);
     } else {
       reporter.badRecord(line);
@@ -184,7 +169,7 @@ const Participant* ParticipantTable::getParticipant(std::int32_t slot) const {
   return this->slot(slot).get();
 }
 
-bool ParticipantTable::store(std::unique_ptr<Participant> participant, std::int32_t* storedCount) {
+bool ParticipantTable::store(ArenaParticipant participant, std::int32_t* storedCount) {
   assert(participants != nullptr && *storedCount >= 0 && *storedCount <= slotCount);
   if (*storedCount == slotCount) {
     // The count pass can undercount: a number glued to an A (12A) hides that
@@ -192,7 +177,7 @@ bool ParticipantTable::store(std::unique_ptr<Participant> participant, std::int3
     if (slotCount == kMaxSlots) return false;
     const std::int32_t grown =
         slotCount > kMaxSlots / 2 ? kMaxSlots : std::max<std::int32_t>(1, slotCount * 2);
-    auto larger = std::make_unique<std::unique_ptr<Participant>[]>(static_cast<std::size_t>(grown));
+    auto larger = std::make_unique<ArenaParticipant[]>(static_cast<std::size_t>(grown));
     for (std::int32_t index = 0; index < slotCount; ++index) {
       larger[static_cast<std::size_t>(index)] = std::move(slot(index));
     }
@@ -209,6 +194,7 @@ void ParticipantTable::clear() {
     for (std::int32_t index = 0; index < slotCount; ++index) slot(index).reset();
   }
   participants.reset();
+  arena.release();
   slotCount = 0;
 }
 

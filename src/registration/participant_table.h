@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "participants/participant.h"
+#include "registration/participant_arena.h"
 #include "registration/token_reader.h"
 #include "report/reporter.h"
 
@@ -15,7 +16,9 @@ namespace conference {
 
 // The participants of one run, in the order of their A records, read from
 // the registration file "participants.txt" in two passes. Owns every
-// participant it stores until it is destroyed.
+// participant it stores, each in its slot, and their memory in its arena,
+// until it is emptied or destroyed: then each participant is destroyed in
+// slot order, then the slots, then the arena's memory.
 class ParticipantTable {
  public:
   // Every bad record and failure is reported through reporter, which must
@@ -63,9 +66,14 @@ class ParticipantTable {
   // the table when every slot is taken. Requires the slots of a record pass
   // and *storedCount <= slotCount. Returns false only when the table cannot
   // grow.
-  bool store(std::unique_ptr<Participant> participant, std::int32_t* storedCount);
+  bool store(ArenaParticipant participant, std::int32_t* storedCount);
+  // The participant of the A record whose tag reader has just read: names
+  // and kind, then a student's number. Sets *complete to whether the record
+  // was whole; one cut short by the end of the input, or whose number cannot
+  // be read, still gives its participant. Throws std::bad_alloc.
+  ArenaParticipant readParticipant(TokenReader& reader, bool* complete);
   // The slot at index, which must be in 0 .. slotCount - 1.
-  std::unique_ptr<Participant>& slot(std::int32_t index) const {
+  ArenaParticipant& slot(std::int32_t index) const {
     return participants[static_cast<std::size_t>(index)];
   }
   // The one way the table is emptied: every participant destroyed in slot
@@ -74,7 +82,9 @@ class ParticipantTable {
 
   Reporter& reporter;
   const std::size_t readBlockSize;
-  std::unique_ptr<std::unique_ptr<Participant>[]> participants;
+  // The memory of the participants; declared first, to outlive them.
+  ParticipantArena arena;
+  std::unique_ptr<ArenaParticipant[]> participants;
   std::int32_t slotCount = 0;
 };
 

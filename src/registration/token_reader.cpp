@@ -7,17 +7,6 @@ namespace conference {
 
 namespace {
 
-struct WhiteSpaceTable {
-  bool byByte[256] = {};
-  constexpr WhiteSpaceTable() {
-    for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'})
-      byByte[static_cast<unsigned char>(c)] = true;
-  }
-};
-constexpr WhiteSpaceTable kWhiteSpace;
-
-constexpr bool isWhiteSpace(char c) { return kWhiteSpace.byByte[static_cast<unsigned char>(c)]; }
-
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr std::size_t kByteOrderMarkSize = sizeof kByteOrderMark - 1;
 
@@ -26,12 +15,13 @@ constexpr std::size_t kByteOrderMarkSize = sizeof kByteOrderMark - 1;
 TokenReader::TokenReader(std::streambuf& source, std::size_t blockSize, std::uint64_t limit)
     : source(source, limit),
       blockSize(std::max(blockSize, kMinBlockSize)),
-      block(std::make_unique<char[]>(this->blockSize)) {}
+      block(std::make_unique<char[]>(this->blockSize + 1)) {}
 
 TokenReader::~TokenReader() = default;
 
 bool TokenReader::refill() {
   if (exhausted) return false;
+  if (heldCount != 0) keepHeldTokens();
   const std::size_t got = source.read(block.get(), blockSize);
   if (got == 0) {
     exhausted = true;
@@ -40,6 +30,9 @@ bool TokenReader::refill() {
   }
   next = block.get();
   end = next + got;
+  // A blank after the block ends every token scan there without a bound
+  // check.
+  block[got] = ' ';
   // sgetn returns less than asked only at the end, so a mark is never split.
   if (!started) {
     started = true;
@@ -81,28 +74,40 @@ bool TokenReader::skipWhiteSpace() {
   }
 }
 
-const char* TokenReader::tokenEnd(const char* p) const {
-  const char* const stop = end;
-  while (p != stop && !isWhiteSpace(*p)) ++p;
-  return p;
-}
-
-bool TokenReader::nextToken(std::string_view* token) {
-  return nextKeeping(token, std::string::npos);
-}
-
-bool TokenReader::nextTag(std::string_view* tag) { return nextKeeping(tag, 2); }
-
 bool TokenReader::nextKeeping(std::string_view* token, std::size_t keep) {
   if (!skipWhiteSpace()) {
     *token = std::string_view();
     return false;
   }
-  readToken(token, keep);
+  readToken(token, keep, &spill);
   return true;
 }
 
-void TokenReader::readToken(std::string_view* token, std::size_t keep) {
+std::size_t TokenReader::nextTokens(std::string_view* tokens, std::size_t count) {
+  held = tokens;
+  std::size_t found = 0;
+  for (; found < count; ++found) {
+    if (quickToken(&tokens[found], std::string::npos)) continue;
+    heldCount = found;
+    if (!skipWhiteSpace()) break;
+    readToken(&tokens[found], std::string::npos, &together[found]);
+  }
+  heldCount = 0;
+  for (std::size_t missing = found; missing < count; ++missing) tokens[missing] = {};
+  return found;
+}
+
+void TokenReader::keepHeldTokens() {
+  const char* const begin = block.get();
+  for (std::size_t i = 0; i < heldCount; ++i) {
+    const char* const data = held[i].data();
+    if (data < begin || data >= begin + blockSize) continue;  // kept already
+    together[i].assign(held[i]);
+    held[i] = together[i];
+  }
+}
+
+void TokenReader::readToken(std::string_view* token, std::size_t keep, std::string* spilled) {
   tokenStartLine = line;
   const char* start = next;
   next = tokenEnd(start);
@@ -110,16 +115,17 @@ void TokenReader::readToken(std::string_view* token, std::size_t keep) {
     *token = std::string_view(start, std::min(static_cast<std::size_t>(next - start), keep));
     return;
   }
-  spill.assign(start, std::min(static_cast<std::size_t>(next - start), keep));
+  spilled->assign(start, std::min(static_cast<std::size_t>(next - start), keep));
   while (refill()) {
     start = next;
     next = tokenEnd(start);
-    if (spill.size() < keep) {
-      spill.append(start, std::min(static_cast<std::size_t>(next - start), keep - spill.size()));
+    if (spilled->size() < keep) {
+      spilled->append(start,
+                      std::min(static_cast<std::size_t>(next - start), keep - spilled->size()));
     }
     if (next != end) break;
   }
-  *token = spill;
+  *token = *spilled;
 }
 
 std::uint64_t TokenReader::countTokensEqualTo(char c) {

@@ -12,6 +12,20 @@
 
 namespace conference {
 
+// The bytes that separate tokens, one flag each.
+struct WhiteSpaceTable {
+  bool byByte[256] = {};
+  constexpr WhiteSpaceTable() {
+    for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'}) {
+      byByte[static_cast<unsigned char>(c)] = true;
+    }
+  }
+};
+inline constexpr WhiteSpaceTable kWhiteSpace{};
+
+// Whether c separates tokens: blank, tab, LF, CR, vertical tab, form feed.
+constexpr bool isWhiteSpace(char c) { return kWhiteSpace.byByte[static_cast<unsigned char>(c)]; }
+
 // Reads a registration file as tokens: maximal runs of bytes other than
 // blank, tab, LF, CR, vertical tab and form feed. Counts lines as it goes
 // (a line ends at LF, at CR LF or at a lone CR) and skips a UTF-8 byte order
@@ -37,12 +51,22 @@ class TokenReader {
   // Points *token at the next token and returns true; the view stays valid
   // until the next call on this reader. At the end of the input, empties
   // *token and returns false.
-  bool nextToken(std::string_view* token);
+  bool nextToken(std::string_view* token) {
+    return quickToken(token, std::string::npos) || nextKeeping(token, std::string::npos);
+  }
 
   // As nextToken(), but for a token in tag position, of which only the
   // first two bytes are kept: enough to tell a one-byte tag from any other,
   // and a run of garbage costs no memory. *tag is at most two bytes long.
-  bool nextTag(std::string_view* tag);
+  bool nextTag(std::string_view* tag) { return quickToken(tag, 2) || nextKeeping(tag, 2); }
+
+  // Reads the next count tokens into tokens[0] to tokens[count - 1], as
+  // nextToken() reads one, and returns how many it found: fewer only at the
+  // end of the input, the missing ones empty. Unlike nextToken()'s, the count
+  // views stay valid together, until the next call on this reader. count is
+  // at most kMostTogether.
+  static constexpr std::size_t kMostTogether = 3;
+  std::size_t nextTokens(std::string_view* tokens, std::size_t count);
 
   // Reads a number: optional white space, an optional sign, then decimal
   // digits, stopping at the first byte that cannot continue it. Returns true
@@ -67,6 +91,22 @@ class TokenReader {
   std::error_code error() const { return source.error(); }
 
  private:
+  // The common case, inline: one blank or tab, then a token that ends
+  // within the block. Reads it as nextKeeping() would and returns true;
+  // otherwise changes nothing and returns false.
+  bool quickToken(std::string_view* token, std::size_t keep) {
+    const char* const blank = next;
+    if (blank == end || (*blank != ' ' && *blank != '\t')) return false;
+    const char* const start = blank + 1;
+    const char* const stop = tokenEnd(start);
+    if (stop == start || stop == end) return false;
+    tokenStartLine = line;
+    next = stop;
+    const auto size = static_cast<std::size_t>(stop - start);
+    *token = std::string_view(start, size < keep ? size : keep);
+    return true;
+  }
+
   // Makes the next block current. Returns false at the end of the input.
   bool refill();
   // The next token, of which at most keep bytes are kept in *token, as
@@ -75,17 +115,29 @@ class TokenReader {
   // Skips white space, counting line ends. Returns false at the end of the
   // input, true when positioned on a byte of a token.
   bool skipWhiteSpace();
-  // The end of the token run that starts at p, within the current block.
-  const char* tokenEnd(const char* p) const;
+  // The end of the token run that starts at p, within the current block,
+  // whose blank sentinel stops it at the latest.
+  static const char* tokenEnd(const char* p) {
+    while (!isWhiteSpace(*p)) ++p;
+    return p;
+  }
   // Moves past the token that starts at next, keeping at most keep bytes of
-  // it in *token.
-  void readToken(std::string_view* token, std::size_t keep);
+  // it in *token; a token that runs over a block boundary is kept in spilled.
+  void readToken(std::string_view* token, std::size_t keep, std::string* spilled);
+  // Gives the tokens that nextTokens() has read so far, and that lie in the
+  // block, storage of their own before the block is read over.
+  void keepHeldTokens();
 
   LimitedSource source;
   const std::size_t blockSize;
-  const std::unique_ptr<char[]> block;
+  const std::unique_ptr<char[]> block;  // blockSize bytes and a sentinel
   // Holds a token that runs over a block boundary.
   std::string spill;
+  // The tokens of one nextTokens() call, while it reads them, and storage
+  // for those that a new block would overwrite.
+  std::string_view* held = nullptr;
+  std::size_t heldCount = 0;
+  std::string together[kMostTogether];
   const char* next = nullptr;
   const char* end = nullptr;
   std::uint64_t line = 1;
