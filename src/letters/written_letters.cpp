@@ -10,8 +10,26 @@ namespace conference {
 
 namespace {
 
+// A word at a time, each mixed in by a multiply and a shift: keys are
+// short, and a call into the library's hash costs more than it.
 std::uint64_t hashOf(std::string_view key) {
-  return static_cast<std::uint64_t>(std::hash<std::string_view>()(key));
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  std::uint64_t hash = key.size() * kMultiplier;
+  const char* bytes = key.data();
+  std::size_t left = key.size();
+  for (; left >= 8; left -= 8, bytes += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  if (left > 0) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, left);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  return hash * kMultiplier;
 }
 
 // The part of a key's hash that its slot keeps.
@@ -25,17 +43,8 @@ WrittenLetters::~WrittenLetters() = default;
 
 std::string_view WrittenLetters::keyAt(std::uint32_t offset) const {
   std::uint32_t size = 0;
-  std::memcpy(&size, keys.get() + offset, sizeof size);
-  return std::string_view(keys.get() + offset + sizeof size, size);
-}
-
-void WrittenLetters::makeRoom(std::size_t size) {
-  if (keysCapacity - keysSize >= size) return;
-  const std::size_t capacity = std::max({keysCapacity * 2, keysSize + size, std::size_t{4096}});
-  auto larger = std::make_unique<char[]>(capacity);
-  if (keysSize > 0) std::memcpy(larger.get(), keys.get(), keysSize);
-  keys = std::move(larger);
-  keysCapacity = capacity;
+  std::memcpy(&size, keys.data() + offset, sizeof size);
+  return std::string_view(keys.data() + offset + sizeof size, size);
 }
 
 WrittenLetters::Slot& WrittenLetters::find(std::string_view wanted, std::uint64_t hash) {
@@ -68,7 +77,8 @@ void WrittenLetters::reserve(std::size_t count) {
   constexpr std::size_t kTypicalKeySize = 32;
   try {
     resize(count);
-    makeRoom(count * kTypicalKeySize);
+    // Reserved, not filled: the keys are appended.
+    keys.reserve(count * kTypicalKeySize);
   } catch (const std::bad_alloc&) {
   }
 }
@@ -82,16 +92,13 @@ bool WrittenLetters::add(std::string_view name) {
   if (slot != nullptr && slot->offset != kEmpty) return false;
   const auto size = static_cast<std::uint32_t>(key.size());
   // Offsets are 32 bits: a record that would pass them cannot be kept.
-  if (size != key.size() || keysSize + sizeof size + size >= kRemoved) throw std::bad_alloc();
+  if (size != key.size() || keys.size() + sizeof size + size >= kRemoved) throw std::bad_alloc();
   if (slot == nullptr || (used + 1) * 2 > slots.size()) {
     resize(used + 1);
     slot = &find(key, hash);
   }
-  makeRoom(sizeof size + size);
-  const std::size_t offset = keysSize;
-  std::memcpy(keys.get() + offset, &size, sizeof size);
-  if (size > 0) std::memcpy(keys.get() + offset + sizeof size, key.data(), size);
-  keysSize += sizeof size + size;
+  const std::size_t offset = keys.size();
+  keys.append(reinterpret_cast<const char*>(&size), sizeof size).append(key);
   *slot = Slot{tagOf(hash), static_cast<std::uint32_t>(offset)};
   ++used;
   return true;

@@ -59,16 +59,12 @@ class WrittenLetters {
   Slot& find(std::string_view key, std::uint64_t hash);
   // Makes slots a power of two of them, at least twice count.
   void resize(std::size_t count);
-  // Makes room for size more bytes of keys.
-  void makeRoom(std::size_t size);
 
   const KeyFunction keyOf;
   std::vector<Slot> slots;  // a power of two of them, at most half used
   std::size_t used = 0;     // slots taken, removed ones included
-  std::unique_ptr<char[]> keys;
-  std::size_t keysSize = 0;
-  std::size_t keysCapacity = 0;
-  std::string keyStorage;  // for keys that are not the name itself, reused
+  std::string keys;         // each key after its 32-bit length
+  std::string keyStorage;   // for keys that are not the name itself, reused
 };
 
 }  // namespace conference
