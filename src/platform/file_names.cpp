@@ -1,5 +1,7 @@
 #include "platform/file_names.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/refusal.h"
@@ -43,7 +45,22 @@ bool equalsIgnoringAsciiCase(std::u16string_view text, std::u16string_view upper
 }  // namespace
 
 std::error_code nameRefusal(std::string_view name) {
-  for (const char c : name) {
+  // Eight bytes a round, without a branch per byte: nearly every name holds
+  // no byte below 0x20 and no "/", and for one that does, the loop below
+  // says which comes first.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  std::size_t checked = 0;
+  for (; checked + 8 <= name.size(); checked += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + checked, sizeof word);
+    const std::uint64_t slashes = word ^ (kOnes * '/');
+    // Each is non-zero exactly when some byte is below 0x20, or is zero.
+    const std::uint64_t low = (word - kOnes * 0x20) & ~word & kHighs;
+    const std::uint64_t slash = (slashes - kOnes) & ~slashes & kHighs;
+    if ((low | slash) != 0) break;
+  }
+  for (const char c : name.substr(checked)) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x80 && kEverywhere.byByte[byte] != 0) return refusalOf(kEverywhere.byByte[byte]);
   }
