@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/refusal.h"
 #include "support/hex_bytes.h"
@@ -42,6 +43,24 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"x?/y.txt", kSlash},
                     NameCase{std::string("participants.txt\0.x.txt", 23), kNul},
                     NameCase{"\x1F.x.txt", kControl}, NameCase{"a\tb/.x.txt", kControl}));
+
+// The bytes are checked eight at a time: each refused byte is found
+// wherever it stands in a name of any length, and high bytes are no
+// refused ones.
+TEST(FileNames, FindARefusedByteWhereverItStands) {
+  for (std::size_t size = 1; size <= 24; ++size) {
+    const std::string plain(size, '\xA0');
+    EXPECT_FALSE(platform::nameRefusal(plain)) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      for (const auto& [byte, reason] :
+           {std::pair{'/', kSlash}, std::pair{'\x1F', kControl}, std::pair{'\0', kNul}}) {
+        std::string name = plain;
+        name[at] = byte;
+        EXPECT_EQ(platform::nameRefusal(name).message(), reason) << size << " " << at;
+      }
+    }
+  }
+}
 
 struct DeviceCase {
   std::u16string name;
@@ -102,15 +121,18 @@ INSTANTIATE_TEST_SUITE_P(
                              platform::Refusal::kNulByte},
                     WideCase{"Control", u"t\u001F.x.txt", platform::Refusal::kControlCharacter},
                     WideCase{"Device", u"con.Lee.txt", platform::Refusal::kDeviceName},
-                    WideCase{"DeviceWithSuperscript", u"LPT\u00B2.x.txt", platform::Refusal::kDeviceName}),
+                    WideCase{"DeviceWithSuperscript", u"LPT\u00B2.x.txt",
+                             platform::Refusal::kDeviceName}),
     support::caseName);
 
 // Each refusal says its own reason, naming the character it is for.
 TEST(Refusals, SayTheirOwnReasons) {
   EXPECT_EQ(std::error_code(platform::Refusal::kBackslash).message(),
             "the name holds \"\\\", which would put the letter in another folder");
-  EXPECT_EQ(platform::windowsCharacterRefusal('?').message(), "Windows file names cannot hold \"?\"");
-  EXPECT_EQ(platform::windowsCharacterRefusal('<').message(), "Windows file names cannot hold \"<\"");
+  EXPECT_EQ(platform::windowsCharacterRefusal('?').message(),
+            "Windows file names cannot hold \"?\"");
+  EXPECT_EQ(platform::windowsCharacterRefusal('<').message(),
+            "Windows file names cannot hold \"<\"");
   EXPECT_EQ(std::error_code(platform::Refusal::kDeviceName).message(),
             "Windows reserves the name for a device");
 }

@@ -24,8 +24,17 @@ std::uint64_t hashOf(std::string_view key) {
     hash ^= hash >> 29;
   }
   if (left > 0) {
+    // The last bytes: the key's last word, without those already taken,
+    // when the key is that long; else one byte at a time.
     std::uint64_t word = 0;
-    std::memcpy(&word, bytes, left);
+    if (key.size() >= 8) {
+      std::memcpy(&word, bytes + left - 8, sizeof word);
+      word >>= (8 - left) * 8;
+    } else {
+      for (std::size_t i = 0; i < left; ++i) {
+        word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (i * 8);
+      }
+    }
     hash = (hash ^ word) * kMultiplier;
     hash ^= hash >> 29;
   }
@@ -41,19 +50,13 @@ WrittenLetters::WrittenLetters(KeyFunction keyOf) : keyOf(keyOf) {}
 
 WrittenLetters::~WrittenLetters() = default;
 
-std::string_view WrittenLetters::keyAt(std::uint32_t offset) const {
-  std::uint32_t size = 0;
-  std::memcpy(&size, keys.data() + offset, sizeof size);
-  return std::string_view(keys.data() + offset + sizeof size, size);
-}
-
 WrittenLetters::Slot& WrittenLetters::find(std::string_view wanted, std::uint64_t hash) {
   const std::uint32_t tag = tagOf(hash);
   const std::size_t mask = slots.size() - 1;
   for (auto i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
     Slot& slot = slots[i];
     if (slot.offset == kEmpty) return slot;
-    if (slot.tag == tag && slot.offset != kRemoved && keyAt(slot.offset) == wanted) return slot;
+    if (slot.tag == tag && slot.offset != kRemoved && keyAt(slot) == wanted) return slot;
   }
 }
 
@@ -66,15 +69,15 @@ void WrittenLetters::resize(std::size_t count) {
   used = 0;
   for (const Slot& slot : larger) {
     if (slot.offset == kEmpty || slot.offset == kRemoved) continue;
-    const std::string_view key = keyAt(slot.offset);
+    const std::string_view key = keyAt(slot);
     find(key, hashOf(key)) = slot;
     ++used;
   }
 }
 
 void WrittenLetters::reserve(std::size_t count) {
-  // Most letter names, with the length before each, take no more.
-  constexpr std::size_t kTypicalKeySize = 32;
+  // Most letter names take no more.
+  constexpr std::size_t kTypicalKeySize = 24;
   try {
     resize(count);
     // Reserved, not filled: the keys are appended.
@@ -92,14 +95,14 @@ bool WrittenLetters::add(std::string_view name) {
   if (slot != nullptr && slot->offset != kEmpty) return false;
   const auto size = static_cast<std::uint32_t>(key.size());
   // Offsets are 32 bits: a record that would pass them cannot be kept.
-  if (size != key.size() || keys.size() + sizeof size + size >= kRemoved) throw std::bad_alloc();
+  if (size != key.size() || keys.size() + size >= kRemoved) throw std::bad_alloc();
   if (slot == nullptr || (used + 1) * 2 > slots.size()) {
     resize(used + 1);
     slot = &find(key, hash);
   }
   const std::size_t offset = keys.size();
-  keys.append(reinterpret_cast<const char*>(&size), sizeof size).append(key);
-  *slot = Slot{tagOf(hash), static_cast<std::uint32_t>(offset)};
+  keys.append(key);
+  *slot = Slot{tagOf(hash), static_cast<std::uint32_t>(offset), size};
   ++used;
   return true;
 }

@@ -12,10 +12,9 @@ namespace conference {
 
 // The files that the letters of one run were written to, each by a key
 // that stands for the file as the file system finds it: two names with one
-// key are one file. Keys are kept one after another in one buffer, each
-// after its length, and found through an open-addressing index of 8-byte
-// slots, so that recording a letter allocates nothing once the storage has
-// grown.
+// key are one file. Keys are kept one after another in one buffer, and
+// found through an open-addressing index of 12-byte slots, so that
+// recording a letter allocates nothing once the storage has grown.
 class WrittenLetters {
  public:
   // The key of the file that a letter name opens: name itself, or a key
@@ -48,13 +47,16 @@ class WrittenLetters {
   struct Slot {
     std::uint32_t tag = 0;
     std::uint32_t offset = kEmpty;
+    std::uint32_t size = 0;
   };
   static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
   static constexpr std::uint32_t kRemoved = kEmpty - 1;
   static constexpr std::size_t kFirstSlots = 64;
 
   // The key stored at offset in keys.
-  std::string_view keyAt(std::uint32_t offset) const;
+  std::string_view keyAt(const Slot& slot) const {
+    return std::string_view(keys.data() + slot.offset, slot.size);
+  }
   // The slot that holds key, or the empty slot where it would go.
   Slot& find(std::string_view key, std::uint64_t hash);
   // Makes slots a power of two of them, at least twice count.
@@ -63,8 +65,8 @@ class WrittenLetters {
   const KeyFunction keyOf;
   std::vector<Slot> slots;  // a power of two of them, at most half used
   std::size_t used = 0;     // slots taken, removed ones included
-  std::string keys;         // each key after its 32-bit length
-  std::string keyStorage;   // for keys that are not the name itself, reused
+  std::string keys;
+  std::string keyStorage;  // for keys that are not the name itself, reused
 };
 
 }  // namespace conference

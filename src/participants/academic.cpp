@@ -25,7 +25,7 @@ void Academic::writeLetter() const {
        "The organiser.\n\n"});
 }
 
-void Academic::setTitle(std::string_view newTitle) { title.assign(newTitle); }
+void Academic::setTitle(std::string_view newTitle) { replaceText(&title, newTitle); }
 
 std::string Academic::getTitle() const { return title; }
 

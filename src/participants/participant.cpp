@@ -8,11 +8,19 @@ Participant::Participant() = default;
 
 Participant::~Participant() = default;
 
-void Participant::setFirstName(std::string_view name) { firstName.assign(name); }
+void Participant::replaceText(std::string* field, std::string_view text) {
+  if (field->empty()) {
+    field->append(text);
+  } else {
+    field->assign(text);
+  }
+}
+
+void Participant::setFirstName(std::string_view name) { replaceText(&firstName, name); }
 
 std::string Participant::getFirstName() const { return firstName; }
 
-void Participant::setLastName(std::string_view name) { lastName.assign(name); }
+void Participant::setLastName(std::string_view name) { replaceText(&lastName, name); }
 
 std::string Participant::getLastName() const { return lastName; }
 

@@ -50,6 +50,11 @@ class Participant {
  protected:
   Participant();
 
+  // Replaces *field with text, for the setters. A new participant's field is
+  // empty, and appending to it costs less than replacing it; text that may
+  // be the field's own goes through the replacing assign.
+  static void replaceText(std::string* field, std::string_view text);
+
   // The writer of the current scope, or nullptr.
   LetterWriter* getLetterWriter() const;
 

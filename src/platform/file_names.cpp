@@ -50,17 +50,32 @@ std::error_code nameRefusal(std::string_view name) {
   // says which comes first.
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  std::size_t checked = 0;
-  for (; checked + 8 <= name.size(); checked += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, name.data() + checked, sizeof word);
+  const auto refusedIn = [](std::uint64_t word) {
     const std::uint64_t slashes = word ^ (kOnes * '/');
-    // Each is non-zero exactly when some byte is below 0x20, or is zero.
+    // Each is non-zero exactly when some byte is below 0x20, or is "/".
     const std::uint64_t low = (word - kOnes * 0x20) & ~word & kHighs;
     const std::uint64_t slash = (slashes - kOnes) & ~slashes & kHighs;
-    if ((low | slash) != 0) break;
+    return (low | slash) != 0;
+  };
+  const std::size_t size = name.size();
+  bool clear = true;
+  if (size >= 8) {
+    std::size_t at = 0;
+    std::uint64_t word = 0;
+    for (; clear && at + 8 < size; at += 8) {
+      std::memcpy(&word, name.data() + at, sizeof word);
+      clear = !refusedIn(word);
+    }
+    // The last eight bytes, some of them checked already.
+    std::memcpy(&word, name.data() + size - 8, sizeof word);
+    clear = clear && !refusedIn(word);
+  } else {
+    std::uint64_t word = kOnes * 'A';  // a byte that is never refused
+    if (size > 0) std::memcpy(&word, name.data(), size);
+    clear = !refusedIn(word);
   }
-  for (const char c : name.substr(checked)) {
+  if (clear) return {};
+  for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x80 && kEverywhere.byByte[byte] != 0) return refusalOf(kEverywhere.byByte[byte]);
   }

@@ -91,16 +91,27 @@ class TokenReader {
   std::error_code error() const { return source.error(); }
 
  private:
-  // The common case, inline: one blank or tab, then a token that ends
-  // within the block. Reads it as nextKeeping() would and returns true;
-  // otherwise changes nothing and returns false.
+  // The common case, inline: a blank, a tab or a line end (LF or CR LF)
+  // right after a token, then a token that ends within the block. Reads it
+  // as nextKeeping() would and returns true; otherwise changes nothing and
+  // returns false.
   bool quickToken(std::string_view* token, std::size_t keep) {
-    const char* const blank = next;
-    if (blank == end || (*blank != ' ' && *blank != '\t')) return false;
-    const char* const start = blank + 1;
+    const char* start = next;
+    if (start == end || afterCarriageReturn) return false;
+    std::uint64_t lines = line;
+    const char c = *start++;
+    if (c == '\n') {
+      ++lines;
+    } else if (c == '\r' && *start == '\n') {
+      ++lines;
+      ++start;
+    } else if (c != ' ' && c != '\t') {
+      return false;
+    }
     const char* const stop = tokenEnd(start);
-    if (stop == start || stop == end) return false;
-    tokenStartLine = line;
+    if (stop == start || stop >= end) return false;
+    line = lines;
+    tokenStartLine = lines;
     next = stop;
     const auto size = static_cast<std::size_t>(stop - start);
     *token = std::string_view(start, size < keep ? size : keep);
