@@ -1,4 +1,5 @@
 #include "text/text_joiner.h"
+#include "text/byte_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,19 @@ TEST(TextJoiner, KeepsNulBytesInsidePieces) {
   TextJoiner joiner;
   const std::string withNul("a\0b", 3);
   EXPECT_EQ(joiner.join(withNul, "c"), std::string_view("a\0bc", 4));
+}
+
+// Short pieces are copied inline in words that overlap: every length must
+// come out whole, and nothing past it written.
+TEST(CopyBytes, CopiesEveryLengthExactly) {
+  std::string from;
+  for (int i = 0; i < 40; ++i) from += static_cast<char>('a' + i % 26);
+  for (std::size_t size = 0; size <= from.size(); ++size) {
+    std::string to(from.size() + 8, '#');
+    char* const end = copyBytes(to.data() + 4, std::string_view(from).substr(0, size));
+    EXPECT_EQ(end, to.data() + 4 + size);
+    EXPECT_EQ(to, "####" + from.substr(0, size) + std::string(to.size() - 4 - size, '#')) << size;
+  }
 }
 
 }  // namespace

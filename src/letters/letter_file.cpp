@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "letters/letter_name.h"
+#include "text/byte_copy.h"
 
 namespace conference {
 
@@ -17,10 +18,7 @@ LetterFile::LetterFile(std::string_view firstName, std::string_view lastName) {
     longName.resize(length);
     out = longName.data();
   }
-  for (const std::string_view piece : pieces) {
-    if (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
-    out += piece.size();
-  }
+  for (const std::string_view piece : pieces) out = copyBytes(out, piece);
   *out = '\0';
   name = std::string_view(out - length, length);
 }

@@ -17,7 +17,7 @@ void Student::writeLetter() const {
   if (writer == nullptr) return;
   const std::string first = getFirstName();
   const std::string last = getLastName();
-  char digits[16];
+  char digits[24];  // room to spare beyond the 11 bytes of the longest number
   const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, studentNumber);
   const std::string_view number(digits, static_cast<std::size_t>(end.ptr - digits));
   writer->write(

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/byte_copy.h"
+
 namespace conference {
 
 // Joins byte strings into storage that it keeps, so that once the storage
@@ -27,7 +29,7 @@ class TextJoiner {
     // Inline, so that the sizes of literal pieces are known when copying.
     const std::size_t size = (std::string_view(pieces).size() + ... + 0);
     char* out = prepare(size);
-    ((out = copy(out, std::string_view(pieces))), ...);
+    ((out = copyBytes(out, std::string_view(pieces))), ...);
     return std::string_view(storage.data(), size);
   }
 
@@ -35,12 +37,6 @@ class TextJoiner {
   // Makes room for size bytes and the NUL after them, writes the NUL, and
   // returns where the bytes go.
   char* prepare(std::size_t size);
-
-  static char* copy(char* out, std::string_view piece) {
-    if (piece.empty()) return out;  // an empty view may hold no pointer at all
-    std::memcpy(out, piece.data(), piece.size());
-    return out + piece.size();
-  }
 
   std::string storage;
 };

@@ -1,0 +1,44 @@
+#ifndef CONFERENCE_LETTERS_TEXT_BYTE_COPY_H_
+#define CONFERENCE_LETTERS_TEXT_BYTE_COPY_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace conference {
+
+// Copies piece to out, which must not overlap it and must have room for it,
+// and returns the end of the copy. A piece of up to 16 bytes, as names and
+// titles are, is copied inline as two words that may overlap, which costs
+// less than a call; a longer one by memcpy.
+inline char* copyBytes(char* out, std::string_view piece) {
+  const std::size_t size = piece.size();
+  const char* const from = piece.data();
+  if (size > 16) {
+    std::memcpy(out, from, size);
+  } else if (size >= 8) {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + size - sizeof tail, &tail, sizeof tail);
+  } else if (size >= 4) {
+    std::uint32_t head = 0;
+    std::uint32_t tail = 0;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + size - sizeof tail, &tail, sizeof tail);
+  } else if (size > 0) {
+    out[0] = from[0];
+    out[size / 2] = from[size / 2];
+    out[size - 1] = from[size - 1];
+  }
+  return out + size;
+}
+
+}  // namespace conference
+
+#endif  // CONFERENCE_LETTERS_TEXT_BYTE_COPY_H_
