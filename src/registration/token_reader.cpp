@@ -83,9 +83,9 @@ bool TokenReader::nextKeeping(std::string_view* token, std::size_t keep) {
   return true;
 }
 
-std::size_t TokenReader::nextTokens(std::string_view* tokens, std::size_t count) {
+std::size_t TokenReader::nextTokensFrom(std::string_view* tokens, std::size_t count,
+                                        std::size_t found) {
   held = tokens;
-  std::size_t found = 0;
   for (; found < count; ++found) {
     if (quickToken(&tokens[found], std::string::npos)) continue;
     heldCount = found;

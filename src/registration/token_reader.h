@@ -66,7 +66,14 @@ class TokenReader {
   // views stay valid together, until the next call on this reader. count is
   // at most kMostTogether.
   static constexpr std::size_t kMostTogether = 3;
-  std::size_t nextTokens(std::string_view* tokens, std::size_t count);
+  std::size_t nextTokens(std::string_view* tokens, std::size_t count) {
+    for (std::size_t found = 0; found < count; ++found) {
+      if (!quickToken(&tokens[found], std::string::npos)) {
+        return nextTokensFrom(tokens, count, found);
+      }
+    }
+    return count;
+  }
 
   // Reads a number: optional white space, an optional sign, then decimal
   // digits, stopping at the first byte that cannot continue it. Returns true
@@ -135,6 +142,8 @@ class TokenReader {
   // Moves past the token that starts at next, keeping at most keep bytes of
   // it in *token; a token that runs over a block boundary is kept in spilled.
   void readToken(std::string_view* token, std::size_t keep, std::string* spilled);
+  // nextTokens() from tokens[found] on, the ones before read already.
+  std::size_t nextTokensFrom(std::string_view* tokens, std::size_t count, std::size_t found);
   // Gives the tokens that nextTokens() has read so far, and that lie in the
   // block, storage of their own before the block is read over.
   void keepHeldTokens();
