@@ -92,26 +92,29 @@ INSTANTIATE_TEST_SUITE_P(
                     WideCase{"Cyrillic", u"\u0418\u0432\u0430\u043D.txt", {}},
                     WideCase{"Delete", u"a\u007F.x.txt", {}},
                     WideCase{"FullwidthBackslash", u"a\uFF3C.x.txt", {}},
-                    WideCase{"Backslash", u"a\\b.txt", Refusal::kBackslash},
-                    WideCase{"Bar", u"a|b.txt", windowsCharacterRefusal('|')},
-                    WideCase{"Slash", u"a/b.txt", Refusal::kSlash},
-                    WideCase{"Colon", u"C:.x.txt", windowsCharacterRefusal(':')},
-                    WideCase{"Wildcards", u"a*?.txt", windowsCharacterRefusal('*')},
-                    WideCase{"Quotes", u"\"<>.txt", windowsCharacterRefusal('"')},
+                    WideCase{"Backslash", u"a\\b.txt", platform::Refusal::kBackslash},
+                    WideCase{"Bar", u"a|b.txt", platform::windowsCharacterRefusal('|')},
+                    WideCase{"Slash", u"a/b.txt", platform::Refusal::kSlash},
+                    WideCase{"Colon", u"C:.x.txt", platform::windowsCharacterRefusal(':')},
+                    WideCase{"Wildcards", u"a*?.txt", platform::windowsCharacterRefusal('*')},
+                    WideCase{"Quotes", u"\"<>.txt", platform::windowsCharacterRefusal('"')},
                     WideCase{"Nul", std::u16string(u"participants.txt\0.x.txt", 23),
-                             Refusal::kNulByte},
-                    WideCase{"Control", u"t\u001F.x.txt", Refusal::kControlCharacter},
-                    WideCase{"Device", u"con.Lee.txt", Refusal::kDeviceName},
-                    WideCase{"DeviceWithSuperscript", u"LPT\u00B2.x.txt", Refusal::kDeviceName}),
+                             platform::Refusal::kNulByte},
+                    WideCase{"Control", u"t\u001F.x.txt", platform::Refusal::kControlCharacter},
+                    WideCase{"Device", u"con.Lee.txt", platform::Refusal::kDeviceName},
+                    WideCase{"DeviceWithSuperscript", u"LPT\u00B2.x.txt",
+                             platform::Refusal::kDeviceName}),
     support::caseName);
 
 // Each refusal says its own reason, naming the character it is for.
 TEST(Refusals, SayTheirOwnReasons) {
-  EXPECT_EQ(std::error_code(Refusal::kBackslash).message(),
+  EXPECT_EQ(std::error_code(platform::Refusal::kBackslash).message(),
             "the name holds \"\\\", which would put the letter in another folder");
-  EXPECT_EQ(windowsCharacterRefusal('?').message(), "Windows file names cannot hold \"?\"");
-  EXPECT_EQ(windowsCharacterRefusal('<').message(), "Windows file names cannot hold \"<\"");
-  EXPECT_EQ(std::error_code(Refusal::kDeviceName).message(),
+  EXPECT_EQ(platform::windowsCharacterRefusal('?').message(),
+            "Windows file names cannot hold \"?\"");
+  EXPECT_EQ(platform::windowsCharacterRefusal('<').message(),
+            "Windows file names cannot hold \"<\"");
+  EXPECT_EQ(std::error_code(platform::Refusal::kDeviceName).message(),
             "Windows reserves the name for a device");
 }
 

@@ -45,8 +45,8 @@ TEST_F(InputFileTest, RefusesWhatIsNoRegularFile) {
   EXPECT_EQ(file.open("folder"), std::errc::is_a_directory);
 #ifndef _WIN32
   ASSERT_EQ(mkfifo("fifo", 0644), 0);
-  EXPECT_EQ(file.open("fifo"), Refusal::kNotRegularFile);
-  EXPECT_EQ(file.open("/dev/null"), Refusal::kNotRegularFile);
+  EXPECT_EQ(file.open("fifo"), platform::Refusal::kNotRegularFile);
+  EXPECT_EQ(file.open("/dev/null"), platform::Refusal::kNotRegularFile);
 #endif
 }
 

@@ -59,7 +59,7 @@ TEST(LetterFile, RefusedNameIsNeverOpened) {
   const support::WorkingFolder folder;
   fs::create_directory("a");
   LetterFile letter("a/b", "Lee");
-  EXPECT_EQ(letter.open(), Refusal::kSlash);
+  EXPECT_EQ(letter.open(), platform::Refusal::kSlash);
   EXPECT_FALSE(letter.isOpen());
   EXPECT_TRUE(fs::is_empty("a"));
 }

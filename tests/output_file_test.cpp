@@ -159,9 +159,9 @@ TEST_F(OutputFileTest, DiscardKeepsADevice) {
 
 TEST_F(OutputFileTest, NeverOpensARefusedName) {
   platform::OutputFile file;
-  EXPECT_EQ(file.open("a/b.txt"), Refusal::kSlash);
+  EXPECT_EQ(file.open("a/b.txt"), platform::Refusal::kSlash);
 #ifdef _WIN32
-  EXPECT_EQ(file.open("NUL.Lee.txt"), Refusal::kDeviceName);
+  EXPECT_EQ(file.open("NUL.Lee.txt"), platform::Refusal::kDeviceName);
 #else
   EXPECT_FALSE(file.open("NUL.Lee.txt"));
   EXPECT_FALSE(file.close());

@@ -17,7 +17,7 @@ namespace {
 TEST(Reporter, ShowsControlBytesOfNamesInHex) {
   support::CapturedReporter captured;
   captured.reporter.letterNotWritten({std::string_view("a\0b\x1F\x7F\x80/\xC3\xA9.txt", 13)},
-                                     Refusal::kSlash);
+                                     platform::Refusal::kSlash);
   captured.reporter.letterNotWritten({std::string_view("c\0", 2), ".", "\x7F", ".txt"},
                                      std::make_error_code(std::errc::not_enough_memory));
   captured.reporter.letterOverwrites("a\x7F.b.txt");
@@ -40,7 +40,7 @@ TEST(Reporter, SaysOnceThatMessagesWereLost) {
   Reporter reporter(closed, errors);
   reporter.badRecord(1);
   reporter.badRecord(2);
-  reporter.registrationUnreadable(Refusal::kNotRegularFile);
+  reporter.registrationUnreadable(platform::Refusal::kNotRegularFile);
   EXPECT_EQ(errors.str(),
             "Cannot write to standard output\nCannot open participants.txt: not a regular file\n");
 }
@@ -78,8 +78,8 @@ TEST(Reporter, LosesOnlyTheLineThatFailedAndWritesLongLinesWhole) {
   std::ostringstream messages;
   Reporter reporter(messages, errors);
   const std::string longName(1500, 'n');
-  reporter.letterNotWritten({"lost.txt"}, Refusal::kDeviceName);
-  reporter.letterNotWritten({longName, "\x01"}, Refusal::kDeviceName);
+  reporter.letterNotWritten({"lost.txt"}, platform::Refusal::kDeviceName);
+  reporter.letterNotWritten({longName, "\x01"}, platform::Refusal::kDeviceName);
   reporter.letterOverwrites("Ann.Lee.txt");
   EXPECT_EQ(buffer.str(),
             "Cannot write letter file: " + longName +
@@ -97,7 +97,7 @@ TEST(Reporter, EndsALongLineThatFailedPartWay) {
     std::ostream errors(&buffer);
     std::ostringstream messages;
     Reporter reporter(messages, errors);
-    reporter.letterNotWritten({std::string(1500, 'n')}, Refusal::kDeviceName);
+    reporter.letterNotWritten({std::string(1500, 'n')}, platform::Refusal::kDeviceName);
     // Lost whole when the stream takes nothing yet.
     if (lastRefused == 4) reporter.letterOverwrites("Lost.txt");
     reporter.letterOverwrites("Ann.Lee.txt");

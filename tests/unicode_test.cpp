@@ -24,7 +24,7 @@ class Utf8Names : public testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8Names, DecodesWellFormedUtf8Only) {
   std::u16string text;
-  ASSERT_EQ(utf8ToUtf16(GetParam().bytes, &text), GetParam().text.has_value());
+  ASSERT_EQ(platform::utf8ToUtf16(GetParam().bytes, &text), GetParam().text.has_value());
   if (GetParam().text) {
     EXPECT_EQ(text, *GetParam().text);
   }

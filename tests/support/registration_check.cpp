@@ -52,7 +52,7 @@ std::optional<Disagreement> checkNameRules(const std::string& name) {
     return Disagreement{"letter name " + hexBytes(name) + " on POSIX", actualHere, expectedHere};
   }
   std::u16string wide;
-  if (!conference::utf8ToUtf16(name, &wide)) return std::nullopt;
+  if (!conference::platform::utf8ToUtf16(name, &wide)) return std::nullopt;
   const std::error_code refused = conference::platform::windowsNameRefusal(wide);
   const std::string expected = model::refusal(name, true);
   const std::string actual = refused ? refused.message() : "";
