@@ -8,10 +8,12 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "letters/letter_writer.h"
 #include "participants/academic.h"
 #include "participants/student.h"
+#include "platform/file_names.h"
 #include "platform/platform.h"
 #include "registration/pass_input.h"
 
@@ -65,6 +67,19 @@ std::unique_ptr<Participant> readParticipant(TokenReader& reader, bool* complete
   return academic;
 }
 
+// The first regular file of the current folder, in byte order, that a
+// person may have meant to be the missing name (file_names.h), or empty.
+// Only a hint: a listing that fails, memory included, leaves it empty.
+std::string lookAlikeOf(std::string_view name) noexcept {
+  try {
+    std::vector<std::string> names;
+    if (platform::listRegularFiles(&names)) return {};
+    return std::string(platform::firstLookAlike(names, name));
+  } catch (...) {
+    return {};
+  }
+}
+
 }  // namespace
 
 ParticipantTable::ParticipantTable(Reporter& reporter, std::size_t readBlockSize)
@@ -90,6 +105,8 @@ void ParticipantTable::loadParticipants() {
     // it stopped.
     if (error == std::errc::not_enough_memory) {
       reporter.registrationTooLarge();
+    } else if (error == std::errc::no_such_file_or_directory) {
+      reporter.registrationUnreadable(error, lookAlikeOf(kRegistrationFile));
     } else {
       reporter.registrationUnreadable(error);
     }
