@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -413,7 +414,9 @@ TEST_F(FaultInjection, FailedAllocationLosesOnlyPartsOfTheMissingFileLine) {
                                                     {"Participants.txt.bak", kAnnLee}};
   for (const auto& [name, bytes] : files) writeFile(scratch.run() / name, bytes);
   const std::string hint = " (the folder holds Participants.txt.bak)";
-  const std::string reason = ": No such file or directory";
+  const std::string start = "Cannot open participants.txt";
+  const std::set<std::string> lines = {kMissing + hint + "\n", kMissing + "\n", start + hint + "\n",
+                                       start + "\n"};
   const fs::path unreached = scratch.capture() / "unreached";
   std::string last;
   bool hintLost = false;
@@ -426,11 +429,7 @@ TEST_F(FaultInjection, FailedAllocationLosesOnlyPartsOfTheMissingFileLine) {
     const RunResult result = run(setup);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(result.err == "Cannot open participants.txt" + reason + hint + "\n" ||
-                result.err == "Cannot open participants.txt" + reason + "\n" ||
-                result.err == "Cannot open participants.txt" + hint + "\n" ||
-                result.err == "Cannot open participants.txt\n")
-        << result.err;
+    EXPECT_EQ(lines.count(result.err), 1u) << result.err;
     EXPECT_EQ(listTree(scratch.run()), files);
     hintLost = hintLost || result.err.find(hint) == std::string::npos;
     last = result.err;
