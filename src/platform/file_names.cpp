@@ -15,9 +15,9 @@ struct RefusedTable {
   constexpr explicit RefusedTable(bool windows) {
     byByte[0] = static_cast<int>(Refusal::kNulByte);
     for (int c = 1; c < 0x20; ++c) byByte[c] = static_cast<int>(Refusal::kControlCharacter);
-    byByte['/'] = static_cast<int>(Refusal::kSlash);
+    byByte[int{'/'}] = static_cast<int>(Refusal::kSlash);
     if (!windows) return;
-    byByte['\\'] = static_cast<int>(Refusal::kBackslash);
+    byByte[int{'\\'}] = static_cast<int>(Refusal::kBackslash);
     for (const char c : {':', '*', '?', '"', '<', '>', '|'}) {
       byByte[static_cast<unsigned char>(c)] = static_cast<int>(Refusal::kWindowsCharacter) + c;
     }

@@ -2,7 +2,8 @@
 #define CONFERENCE_LETTERS_PLATFORM_PLATFORM_H_
 
 #ifndef _WIN32
-#include <signal.h>
+// POSIX declares struct sigaction in <signal.h>, not in <csignal>.
+#include <signal.h>  // NOLINT(modernize-deprecated-headers)
 #endif
 
 #include <cstdint>

@@ -174,12 +174,12 @@ void ParticipantTable::writeLetters() {
   while (first < slotCount && !getsLetter(held(first))) ++first;
   if (first == slotCount) return;
   std::size_t letters = 0;
-  for (std::int32_t slot = first; slot < slotCount; ++slot) {
-    if (getsLetter(held(slot))) ++letters;
+  for (std::int32_t index = first; index < slotCount; ++index) {
+    if (getsLetter(held(index))) ++letters;
   }
   LetterWriter writer(reporter, letters);
-  for (std::int32_t slot = first; slot < slotCount; ++slot) {
-    Participant* const participant = held(slot);
+  for (std::int32_t index = first; index < slotCount; ++index) {
+    Participant* const participant = held(index);
     if (!getsLetter(participant)) continue;
     try {
       const Participant::LetterWriterScope scope(*participant, writer);
