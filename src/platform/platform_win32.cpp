@@ -360,7 +360,6 @@ InputFile::pos_type InputFile::seekpos(pos_type position, std::ios_base::openmod
   return seekoff(off_type(position), std::ios_base::beg, which);
 }
 
-// Windows has no such signals: a failed write is already just a failed write.
 std::error_code listRegularFiles(std::vector<std::string>* names) {
   WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileW(L"*", &found);
@@ -370,9 +369,12 @@ std::error_code listRegularFiles(std::vector<std::string>* names) {
   }
   const std::unique_ptr<void, decltype(&FindClose)> owned(search, &FindClose);
   do {
+    // A link to a file is a file here, as the open reads through it.
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
       continue;
     }
+    // WC_ERR_INVALID_CHARS: an unpaired surrogate fails the name instead of
+    // becoming U+FFFD, which would name a file that is not there.
     const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, found.cFileName, -1,
                                          nullptr, 0, nullptr, nullptr);
     if (size <= 1) continue;
@@ -385,6 +387,7 @@ std::error_code listRegularFiles(std::vector<std::string>* names) {
   return GetLastError() == ERROR_NO_MORE_FILES ? std::error_code() : lastError();
 }
 
+// Windows has no such signals: a failed write is already just a failed write.
 void keepWritesFromSignalling() {}
 
 // The files the program opens get handles of their own, never a standard
