@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/refusal.h"
 #include "support/hex_bytes.h"
@@ -124,6 +125,52 @@ INSTANTIATE_TEST_SUITE_P(
                     WideCase{"DeviceWithSuperscript", u"LPT\u00B2.x.txt",
                              platform::Refusal::kDeviceName}),
     support::caseName);
+
+struct LookAlikeCase : support::NamedCase {
+  std::string file;
+  bool lookAlike;
+};
+
+class LookAlikes : public testing::TestWithParam<LookAlikeCase> {};
+
+TEST_P(LookAlikes, DifferOnlyInCaseOrByOneMoreExtension) {
+  EXPECT_EQ(platform::isLookAlike(GetParam().file, "participants.txt"), GetParam().lookAlike);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LookAlikes,
+    testing::Values(LookAlikeCase{"ExtraExtension", "participants.txt.txt", true},
+                    LookAlikeCase{"Backup", "participants.txt.bak", true},
+                    LookAlikeCase{"OtherCase", "Participants.TXT", true},
+                    LookAlikeCase{"OtherCaseAndExtension", "PARTICIPANTS.txt.Txt", true},
+                    LookAlikeCase{"Utf8Extension", "participants.txt.\xC3\xA9t\xC3\xA9", true},
+                    LookAlikeCase{"OneByteExtension", "participants.txt.1", true},
+                    LookAlikeCase{"TheNameItself", "participants.txt", false},
+                    LookAlikeCase{"EmptyExtension", "participants.txt.", false},
+                    LookAlikeCase{"TwoMoreExtensions", "participants.txt.old.bak", false},
+                    LookAlikeCase{"TwoDots", "participants.txt..txt", false},
+                    LookAlikeCase{"NoDot", "participants.txtx", false},
+                    LookAlikeCase{"ExtensionCut", "participants.tx", false},
+                    LookAlikeCase{"OtherStem", "participant.txt", false},
+                    LookAlikeCase{"Prefixed", "old participants.txt", false},
+                    LookAlikeCase{"Blank", "participants.txt ", false},
+                    // Only ASCII letters fold: a dotless i is no i.
+                    LookAlikeCase{"DotlessI", "partic\xC4\xB1pants.txt", false},
+                    LookAlikeCase{"Empty", "", false}),
+    support::caseName);
+
+TEST(LookAlikes, TheFirstInByteOrderIsNamed) {
+  const std::vector<std::string> names = {"participants.txt.txt", "Ann.Lee.txt",
+                                          "participants.txt.bak", "participants.txt.old.bak",
+                                          "\xC3\xA9.txt",         "Participants.txt.\xC3\xA9"};
+  EXPECT_EQ(platform::firstLookAlike(names, "participants.txt"), "Participants.txt.\xC3\xA9");
+  // Bytes from 0x80 sort after ASCII, as unsigned bytes do.
+  EXPECT_EQ(platform::firstLookAlike({"participants.txt.\xC3\xA9", "participants.txt.z"},
+                                     "participants.txt"),
+            "participants.txt.z");
+  EXPECT_EQ(platform::firstLookAlike({"Ann.Lee.txt", "participants.txt"}, "participants.txt"), "");
+  EXPECT_EQ(platform::firstLookAlike({}, "participants.txt"), "");
+}
 
 // Each refusal says its own reason, naming the character it is for.
 TEST(Refusals, SayTheirOwnReasons) {

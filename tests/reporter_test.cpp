@@ -34,6 +34,17 @@ TEST(Reporter, ShowsControlBytesOfNamesInHex) {
                 "; the file is kept and may be incomplete\n");
 }
 
+TEST(Reporter, NamesTheLookAlikeAfterTheReasonEscapedAsNamesAre) {
+  support::CapturedReporter captured;
+  const std::error_code missing = std::make_error_code(std::errc::no_such_file_or_directory);
+  captured.reporter.registrationUnreadable(missing, "participants.txt.a\x1B\x7F");
+  captured.reporter.registrationUnreadable(missing);
+  EXPECT_EQ(captured.errors.str(), "Cannot open participants.txt: " + missing.message() +
+                                       " (the folder holds participants.txt.a\\x1B\\x7F)\n"
+                                       "Cannot open participants.txt: " +
+                                       missing.message() + "\n");
+}
+
 TEST(Reporter, SaysOnceThatMessagesWereLost) {
   std::ostream closed(nullptr);  // every write fails, as on a closed pipe
   std::ostringstream errors;

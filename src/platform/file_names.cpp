@@ -17,9 +17,9 @@ struct RefusedTable {
   constexpr explicit RefusedTable(bool windows) {
     byByte[0] = static_cast<int>(Refusal::kNulByte);
     for (int c = 1; c < 0x20; ++c) byByte[c] = static_cast<int>(Refusal::kControlCharacter);
-    byByte['/'] = static_cast<int>(Refusal::kSlash);
+    byByte[int{'/'}] = static_cast<int>(Refusal::kSlash);
     if (!windows) return;
-    byByte['\\'] = static_cast<int>(Refusal::kBackslash);
+    byByte[int{'\\'}] = static_cast<int>(Refusal::kBackslash);
     for (const char c : {':', '*', '?', '"', '<', '>', '|'}) {
       byByte[static_cast<unsigned char>(c)] = static_cast<int>(Refusal::kWindowsCharacter) + c;
     }
@@ -33,6 +33,18 @@ std::error_code refusalOf(int code) {
 }
 
 constexpr char16_t upperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
+
+constexpr char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view text, std::string_view other) {
+  if (text.size() != other.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (lowerAscii(text[i]) != lowerAscii(other[i])) return false;
+  }
+  return true;
+}
 
 bool equalsIgnoringAsciiCase(std::u16string_view text, std::u16string_view upper) {
   if (text.size() != upper.size()) return false;
@@ -100,6 +112,25 @@ bool isReservedDeviceName(std::u16string_view name) {
   const char16_t digit = stem[3];
   const bool superscript = digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
   return port && ((digit >= u'1' && digit <= u'9') || superscript);
+}
+
+bool isLookAlike(std::string_view name, std::string_view wanted) {
+  if (name == wanted || name.size() < wanted.size()) return false;
+  if (!equalsIgnoringAsciiCase(name.substr(0, wanted.size()), wanted)) return false;
+  const std::string_view extension = name.substr(wanted.size());
+  return extension.empty() || (extension.size() > 1 && extension[0] == '.' &&
+                               extension.find('.', 1) == std::string_view::npos);
+}
+
+std::string_view firstLookAlike(const std::vector<std::string>& names, std::string_view wanted) {
+  std::string_view first;
+  for (const std::string& name : names) {
+    // std::string compares as unsigned bytes, as the folder's names sort.
+    if (isLookAlike(name, wanted) && (first.empty() || std::string_view(name) < first)) {
+      first = name;
+    }
+  }
+  return first;
 }
 
 }  // namespace conference::platform

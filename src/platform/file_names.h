@@ -1,8 +1,10 @@
 #ifndef CONFERENCE_LETTERS_PLATFORM_FILE_NAMES_H_
 #define CONFERENCE_LETTERS_PLATFORM_FILE_NAMES_H_
 
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 // The rules for names of files in the current folder. Pure functions,
 // compiled and tested on every platform, whichever one applies them.
@@ -29,6 +31,18 @@ std::error_code windowsNameRefusal(std::u16string_view name);
 // and LPT1 to LPT9, and COM and LPT with a superscript 1, 2 or 3, in any
 // case, before the first dot. COM0 and LPT0 are files.
 bool isReservedDeviceName(std::u16string_view name);
+
+// Whether a file called name may be the one a person meant to call wanted,
+// when wanted is missing: Explorer hides extensions, so a file renamed to
+// "participants.txt" is often "participants.txt.txt". It is, when name is
+// not wanted itself and, with ASCII letters compared without regard to
+// case, is either wanted (on POSIX a different file) or wanted, a dot and
+// one more extension: at least one byte, none of them a dot.
+bool isLookAlike(std::string_view name, std::string_view wanted);
+
+// The first of names, in byte order, that isLookAlike() of wanted, or an
+// empty view when none is. The view is of an element of names.
+std::string_view firstLookAlike(const std::vector<std::string>& names, std::string_view wanted);
 
 }  // namespace conference::platform
 

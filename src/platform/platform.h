@@ -2,7 +2,8 @@
 #define CONFERENCE_LETTERS_PLATFORM_PLATFORM_H_
 
 #ifndef _WIN32
-#include <signal.h>
+// POSIX declares struct sigaction in <signal.h>, not in <csignal>.
+#include <signal.h>  // NOLINT(modernize-deprecated-headers)
 #endif
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 // Every call into the operating system beyond the standard library. One
 // source file per platform implements this header: platform_posix.cpp and
@@ -105,6 +107,14 @@ class InputFile : public std::streambuf {
 // name itself or of *storage, valid while both are. May throw
 // std::bad_alloc.
 std::string_view fileKey(std::string_view name, std::string* storage);
+
+// Adds to *names the name of every regular file of the current directory,
+// symbolic links followed as an open would follow them, in the order that
+// the system lists them: on POSIX its bytes, on Windows its UTF-8 form, a
+// name that has none (an unpaired surrogate) left out. Returns the error
+// that stopped the listing, the names then incomplete, or no error. May
+// throw std::bad_alloc, the directory then closed.
+std::error_code listRegularFiles(std::vector<std::string>* names);
 
 // From now on, a write to a closed pipe or past the file-size limit fails
 // as a write instead of ending the process. For the start of the run.

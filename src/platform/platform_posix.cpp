@@ -1,10 +1,14 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
 
 #include <cerrno>
+#include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/file_names.h"
 #include "platform/platform.h"
@@ -174,6 +178,25 @@ InputFile::pos_type InputFile::seekpos(pos_type position, std::ios_base::openmod
 // The name's bytes: the file systems of Linux tell names apart by them
 // (FAT, exFAT and SMB folders, which fold case, are not told apart here).
 std::string_view fileKey(std::string_view name, std::string*) { return name; }
+
+std::error_code listRegularFiles(std::vector<std::string>* names) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir("."), &closedir);
+  if (folder == nullptr) return lastError();
+  for (;;) {
+    errno = 0;
+    const dirent* const entry = readdir(folder.get());
+    if (entry == nullptr) return errno == 0 ? std::error_code() : lastError();
+    // The kind that the listing gives spares a status, but for a link or
+    // where the file system does not say.
+    bool regular = entry->d_type == DT_REG;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat status {};
+      regular =
+          fstatat(dirfd(folder.get()), entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+    }
+    if (regular) names->emplace_back(entry->d_name);
+  }
+}
 
 void keepWritesFromSignalling() {
   signal(SIGPIPE, SIG_IGN);

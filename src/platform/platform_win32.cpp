@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/file_names.h"
 #include "platform/platform.h"
@@ -357,6 +358,33 @@ InputFile::pos_type InputFile::seekoff(off_type offset, std::ios_base::seekdir w
 
 InputFile::pos_type InputFile::seekpos(pos_type position, std::ios_base::openmode which) {
   return seekoff(off_type(position), std::ios_base::beg, which);
+}
+
+std::error_code listRegularFiles(std::vector<std::string>* names) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(L"*", &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    // A folder without even "." is empty, not failed.
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code() : lastError();
+  }
+  const std::unique_ptr<void, decltype(&FindClose)> owned(search, &FindClose);
+  do {
+    // A link to a file is a file here, as the open reads through it.
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+      continue;
+    }
+    // WC_ERR_INVALID_CHARS: an unpaired surrogate fails the name instead of
+    // becoming U+FFFD, which would name a file that is not there.
+    const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, found.cFileName, -1,
+                                         nullptr, 0, nullptr, nullptr);
+    if (size <= 1) continue;
+    std::string name(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, found.cFileName, -1, name.data(), size,
+                        nullptr, nullptr);
+    name.pop_back();  // the NUL
+    names->push_back(std::move(name));
+  } while (FindNextFileW(search, &found));
+  return GetLastError() == ERROR_NO_MORE_FILES ? std::error_code() : lastError();
 }
 
 // Windows has no such signals: a failed write is already just a failed write.

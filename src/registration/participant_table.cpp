@@ -8,10 +8,12 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "letters/letter_writer.h"
 #include "participants/academic.h"
 #include "participants/student.h"
+#include "platform/file_names.h"
 #include "platform/platform.h"
 #include "registration/pass_input.h"
 
@@ -25,6 +27,19 @@ constexpr std::int32_t kMaxSlots = std::numeric_limits<std::int32_t>::max();
 // Whether the letter pass writes a letter for what a slot holds.
 bool getsLetter(const Participant* participant) {
   return participant != nullptr && !participant->getSkipLetter();
+}
+
+// The first regular file of the current folder, in byte order, that a
+// person may have meant to be the missing name (file_names.h), or empty.
+// Only a hint: a listing that fails, memory included, leaves it empty.
+std::string lookAlikeOf(std::string_view name) noexcept {
+  try {
+    std::vector<std::string> names;
+    if (platform::listRegularFiles(&names)) return {};
+    return std::string(platform::firstLookAlike(names, name));
+  } catch (...) {
+    return {};
+  }
 }
 
 }  // namespace
@@ -52,6 +67,8 @@ void ParticipantTable::loadParticipants() {
     // it stopped.
     if (error == std::errc::not_enough_memory) {
       reporter.registrationTooLarge();
+    } else if (error == std::errc::no_such_file_or_directory) {
+      reporter.registrationUnreadable(error, lookAlikeOf(kRegistrationFile));
     } else {
       reporter.registrationUnreadable(error);
     }
@@ -142,12 +159,12 @@ void ParticipantTable::writeLetters() {
   while (first < slotCount && !getsLetter(held(first))) ++first;
   if (first == slotCount) return;
   std::size_t letters = 0;
-  for (std::int32_t slot = first; slot < slotCount; ++slot) {
-    if (getsLetter(held(slot))) ++letters;
+  for (std::int32_t index = first; index < slotCount; ++index) {
+    if (getsLetter(held(index))) ++letters;
   }
   LetterWriter writer(reporter, letters);
-  for (std::int32_t slot = first; slot < slotCount; ++slot) {
-    Participant* const participant = held(slot);
+  for (std::int32_t index = first; index < slotCount; ++index) {
+    Participant* const participant = held(index);
     if (!getsLetter(participant)) continue;
     try {
       const Participant::LetterWriterScope scope(*participant, writer);

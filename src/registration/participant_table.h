@@ -32,7 +32,8 @@ class ParticipantTable {
   // The whole run on "participants.txt" in the current directory: count
   // pass, record pass, then the letter pass. When the file is missing, not a
   // regular file or cannot be read, or memory runs out while reading it,
-  // reports that once, empties the table and writes no letter.
+  // reports that once, empties the table and writes no letter; a missing
+  // file's report names the first look-alike file that the folder holds.
   void loadParticipants();
 
   // Empties the table and sets slotCount to the number of "A" tokens in

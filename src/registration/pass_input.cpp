@@ -35,6 +35,8 @@ std::error_code seekToStart(std::streambuf& source, std::uint64_t* size) {
 
 PassInput::PassInput(std::streambuf& source, std::size_t blockSize) {
   std::uint64_t size = 0;
+  // Not in the initialiser list: the same call learns the size.
+  // cppcheck-suppress useInitializationList
   failure = seekToStart(source, &size);
   // The mark is read as every other byte is, so that a failed read ends the
   // pass rather than the program.

@@ -29,8 +29,14 @@ void Reporter::badRecord(std::uint64_t line) {
   errorLine("Cannot write to standard output");
 }
 
-void Reporter::registrationUnreadable(std::error_code reason) {
-  errorLine("Cannot open participants.txt", {}, reason);
+void Reporter::registrationUnreadable(std::error_code reason, std::string_view lookAlike) {
+  beginErrorLine("Cannot open participants.txt", {}, reason);
+  if (!lookAlike.empty()) {
+    append(" (the folder holds ");
+    appendPrintable(lookAlike);
+    append(")");
+  }
+  endLine();
 }
 
 void Reporter::registrationTooLarge() { errorLine("Not enough memory to read participants.txt"); }
@@ -51,6 +57,13 @@ void Reporter::letterOverwrites(std::string_view name) {
 
 void Reporter::errorLine(std::string_view text, std::initializer_list<std::string_view> name,
                          std::error_code reason, std::string_view after) {
+  beginErrorLine(text, name, reason);
+  append(after);
+  endLine();
+}
+
+void Reporter::beginErrorLine(std::string_view text, std::initializer_list<std::string_view> name,
+                              std::error_code reason) {
   beginLine(errors);
   append(text);
   for (const std::string_view piece : name) appendPrintable(piece);
@@ -64,8 +77,6 @@ void Reporter::errorLine(std::string_view text, std::initializer_list<std::strin
     } catch (const std::bad_alloc&) {
     }
   }
-  append(after);
-  endLine();
 }
 
 void Reporter::appendPrintable(std::string_view text) {

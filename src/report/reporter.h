@@ -30,8 +30,10 @@ class Reporter {
   // line cannot be written, says so on errors, once per reporter.
   void badRecord(std::uint64_t line);
 
-  // "Cannot open participants.txt: REASON", REASON the text of reason.
-  void registrationUnreadable(std::error_code reason);
+  // "Cannot open participants.txt: REASON", REASON the text of reason; with
+  // a lookAlike, followed by " (the folder holds LOOKALIKE)", the name shown
+  // as by letterNotWritten().
+  void registrationUnreadable(std::error_code reason, std::string_view lookAlike = {});
 
   // "Not enough memory to read participants.txt".
   void registrationTooLarge();
@@ -62,6 +64,9 @@ class Reporter {
   // as one line on errors.
   void errorLine(std::string_view text, std::initializer_list<std::string_view> name = {},
                  std::error_code reason = {}, std::string_view after = {});
+  // Begins that line on errors, up to the reason, for the caller to end.
+  void beginErrorLine(std::string_view text, std::initializer_list<std::string_view> name,
+                      std::error_code reason);
   // Appends text with the bytes below 0x20 and 0x7F shown as \xHH.
   void appendPrintable(std::string_view text);
   // Starts a line for output, first ending one that it left unended.

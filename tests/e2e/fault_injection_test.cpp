@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -83,6 +84,7 @@ class FaultInjection : public testing::Test {
   if (!haveStrace()) GTEST_SKIP() << "needs strace to inject faults"
 
 const std::string kAnnLee = "A Ann Lee Dr\n";
+const std::string kMissing = "Cannot open participants.txt: No such file or directory";
 
 // A user who may not write Ann's letter interrupts the run while the open
 // of it fails: that file was never this run's, so it stays.
@@ -223,6 +225,27 @@ TEST_F(FaultInjection, RegistrationReplacedByAFifoWhileOpenedIsRefused) {
   const RunResult result = run(setup);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "Cannot open participants.txt: not a regular file\n");
+}
+
+// The folder's listing failing, before or after it met the look-alike,
+// loses the hint and nothing else: which name came first is then unknown.
+TEST_F(FaultInjection, FailedListingLosesOnlyTheLookAlike) {
+  REQUIRE_STRACE();
+  writeFile(scratch.run() / "participants.txt.txt", kAnnLee);
+  ChildSetup full;
+  EXPECT_EQ(run(full).err, kMissing + " (the folder holds participants.txt.txt)\n");
+  // The first read of the folder's entries, then the one that finds no more.
+  for (const char* when : {"1", "2"}) {
+    SCOPED_TRACE(std::string("read of the entries ") + when);
+    ChildSetup setup;
+    underStrace(&setup, {"-e", std::string("inject=getdents64:error=EIO:when=") + when});
+    const RunResult result = run(setup);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, kMissing + "\n");
+    EXPECT_EQ(listTree(scratch.run()),
+              (std::map<std::string, std::string>{{"participants.txt.txt", kAnnLee}}));
+  }
 }
 
 // A letter whose close fails may be incomplete, or the name may by then be
@@ -378,6 +401,42 @@ TEST_F(FaultInjection, EveryFailedAllocationEndsInAWholeResult) {
   }
   EXPECT_TRUE(fs::exists(unreached)) << "the run allocates more than " << runs << " times";
   EXPECT_GT(runs, 10) << "the preloaded allocator failed nothing";
+}
+
+// Each allocation of a run that misses its file and lists the folder fails
+// in turn: the line loses at most its reason or its hint, never anything
+// else, and the run that fails none names the look-alike.
+TEST_F(FaultInjection, FailedAllocationLosesOnlyPartsOfTheMissingFileLine) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers allocate for themselves";
+  const std::map<std::string, std::string> files = {{"Ann.Lee.txt", "a letter"},
+                                                    {"participants.txt.old.bak", kAnnLee},
+                                                    {"participants.txt.txt", kAnnLee},
+                                                    {"Participants.txt.bak", kAnnLee}};
+  for (const auto& [name, bytes] : files) writeFile(scratch.run() / name, bytes);
+  const std::string hint = " (the folder holds Participants.txt.bak)";
+  const std::string start = "Cannot open participants.txt";
+  const std::set<std::string> lines = {kMissing + hint + "\n", kMissing + "\n", start + hint + "\n",
+                                       start + "\n"};
+  const fs::path unreached = scratch.capture() / "unreached";
+  std::string last;
+  bool hintLost = false;
+  for (int at = 1; !fs::exists(unreached) && at < 5000; ++at) {
+    SCOPED_TRACE("allocation " + std::to_string(at));
+    ChildSetup setup;
+    setup.environment = {"LD_PRELOAD=" CONFERENCE_LETTERS_FAIL_ALLOCATION,
+                         "FAIL_ALLOCATION=" + std::to_string(at),
+                         "FAIL_ALLOCATION_UNREACHED=" + unreached.string()};
+    const RunResult result = run(setup);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(lines.count(result.err), 1u) << result.err;
+    EXPECT_EQ(listTree(scratch.run()), files);
+    hintLost = hintLost || result.err.find(hint) == std::string::npos;
+    last = result.err;
+  }
+  EXPECT_TRUE(fs::exists(unreached));
+  EXPECT_EQ(last, kMissing + hint + "\n");
+  EXPECT_TRUE(hintLost) << "no failed allocation met the listing";
 }
 
 // Running out of memory for the record of written letters fails that

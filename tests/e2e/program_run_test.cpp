@@ -170,6 +170,8 @@ const std::string kWindowsRefuses =
     "A a:b c Dr A a\\b c Dr A x?y c Dr A \"q\" c Dr A <t> c Dr A w* x Dr A |q x Dr\n";
 const std::string kAnnLee = academicLetter("Dr", "Ann", "Lee");
 const std::string kBobTan = studentLetter("Bob", "Tan", 7);
+// The C runtime's English text on Windows too.
+const std::string kMissing = "Cannot open participants.txt: No such file or directory";
 
 // Damage that no person types.
 std::string hugeToken() { return std::string(std::size_t{10} * 1024 * 1024, 'z'); }
@@ -301,8 +303,42 @@ INSTANTIATE_TEST_SUITE_P(
             .letter("Ann.Lee.txt", kAnnLee)
             .err("Cannot write letter file: Bob.Tan.txt: Is a directory\n")
             .errOnWindows("Cannot write letter file: Bob.Tan.txt: Access denied.\n"),
-        RunCase("NoRegistrationFile")
-            .err("Cannot open participants.txt: No such file or directory\n"),
+        RunCase("NoRegistrationFile").err(kMissing + "\n"),
+        // A file renamed in Explorer, which hides extensions, is named.
+        RunCase("LookAlikeWithOneMoreExtensionIsNamed")
+            .prepare(Prepared::kFile, "participants.txt.txt", "A Ann Lee Dr\n")
+            .err(kMissing + " (the folder holds participants.txt.txt)\n"),
+        RunCase("LookAlikeInOtherCaseIsNamedOnLinux")
+            .prepare(Prepared::kFile, "Participants.TXT", "A Ann Lee Dr\n")
+            .err(kMissing + " (the folder holds Participants.TXT)\n")
+            .only(Only::kLinux),
+        RunCase("NameInOtherCaseIsTheFileOnWindows")
+            .prepare(Prepared::kFile, "Participants.TXT", "A Ann Lee Dr\n")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .only(Only::kWindows),
+        // The first in byte order: upper case before lower, UTF-8 kept.
+        RunCase("FirstLookAlikeInNameOrderIsNamed")
+            .prepare(Prepared::kFile, "participants.txt.txt")
+            .prepare(Prepared::kFile, "participants.txt.bak")
+            .prepare(Prepared::kFile, "Participants.txt.\xC3\xA9t\xC3\xA9")
+            .prepare(Prepared::kDirectory, "PARTICIPANTS.TXT.D")
+            .err(kMissing + " (the folder holds Participants.txt.\xC3\xA9t\xC3\xA9)\n"),
+        RunCase("NothingAlikeIsNamed")
+            .prepare(Prepared::kFile, "participants.txt.old.bak")
+            .prepare(Prepared::kFile, "participants.txtx")
+            .prepare(Prepared::kFile, "participants.tx")
+            .prepare(Prepared::kFile, "old participants.txt")
+            .err(kMissing + "\n"),
+        RunCase("FolderNamedAlikeIsNotNamed")
+            .prepare(Prepared::kDirectory, "participants.txt.txt")
+            .err(kMissing + "\n"),
+        // As the open would: through a link to a file, not a dangling one.
+        RunCase("LinkToAFileIsNamedADanglingOneIsNot")
+            .prepare(Prepared::kSymlink, "participants.txt.bak", "missing.txt")
+            .prepare(Prepared::kFile, "saved.txt")
+            .prepare(Prepared::kSymlink, "participants.txt.txt", "saved.txt")
+            .err(kMissing + " (the folder holds participants.txt.txt)\n")
+            .only(Only::kLinux),
         RunCase("RegistrationIsADirectory")
             .prepare(Prepared::kDirectory, "participants.txt")
             .err("Cannot open participants.txt: Is a directory\n"),
