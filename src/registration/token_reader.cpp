@@ -98,10 +98,9 @@ std::size_t TokenReader::nextTokensFrom(std::string_view* tokens, std::size_t co
 }
 
 void TokenReader::keepHeldTokens() {
-  const char* const begin = block.get();
+  // A held token is in the block unless it was spilled into its own storage.
   for (std::size_t i = 0; i < heldCount; ++i) {
-    const char* const data = held[i].data();
-    if (data < begin || data >= begin + blockSize) continue;  // kept already
+    if (held[i].data() == together[i].data()) continue;
     together[i].assign(held[i]);
     held[i] = together[i];
   }
