@@ -50,7 +50,7 @@ PassInput::PassInput(std::streambuf& source, std::size_t blockSize) {
   if (!failure && (little || big)) {
     decoded = std::make_unique<Utf16Source>(
         source, little ? Utf16Source::ByteOrder::kLittleEndian : Utf16Source::ByteOrder::kBigEndian,
-        size - kMarkSize);
+        size - kMarkSize, blockSize);
     reader = std::make_unique<TokenReader>(*decoded, blockSize);
     return;
   }

@@ -20,6 +20,7 @@ namespace conference {
 // reader; source must outlive it.
 class PassInput {
  public:
+  // Reads source, and decodes UTF-16, in blocks of blockSize bytes.
   PassInput(std::streambuf& source, std::size_t blockSize);
   PassInput(const PassInput&) = delete;
   PassInput& operator=(const PassInput&) = delete;

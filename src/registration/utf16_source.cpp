@@ -1,5 +1,7 @@
 #include "registration/utf16_source.h"
 
+#include <algorithm>
+
 #include "platform/unicode.h"
 
 namespace conference {
@@ -11,13 +13,19 @@ constexpr char32_t kReplacement = 0xFFFD;
 constexpr bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 constexpr bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+// Every code unit of a block gives at most three bytes, a leading surrogate
+// left from the block before one more U+FFFD, and the end two.
+constexpr std::size_t textSize(std::size_t rawSize) { return rawSize / 2 * 3 + 6; }
+
 }  // namespace
 
-Utf16Source::Utf16Source(std::streambuf& source, ByteOrder order, std::uint64_t limit)
+Utf16Source::Utf16Source(std::streambuf& source, ByteOrder order, std::uint64_t limit,
+                         std::size_t blockSize)
     : source(source, limit),
       order(order),
-      raw(std::make_unique<char[]>(kRawSize)),
-      text(std::make_unique<char[]>(kTextSize)) {}
+      rawSize(std::max(blockSize, kMinBlockSize)),
+      raw(std::make_unique<char[]>(rawSize)),
+      text(std::make_unique<char[]>(textSize(rawSize))) {}
 
 Utf16Source::~Utf16Source() = default;
 
@@ -46,7 +54,7 @@ Utf16Source::int_type Utf16Source::underflow() {
   out = text.get();
   while (out == text.get() && !ended) {
     const std::size_t kept = oddByte ? 1 : 0;
-    const std::size_t got = source.read(raw.get() + kept, kRawSize - kept);
+    const std::size_t got = source.read(raw.get() + kept, rawSize - kept);
     if (got == 0) {
       ended = true;
       if (highSurrogate != 0) put(kReplacement);

@@ -18,9 +18,16 @@ class Utf16Source : public std::streambuf {
  public:
   enum class ByteOrder { kLittleEndian, kBigEndian };
 
+  static constexpr std::size_t kDefaultBlockSize = std::size_t{64} * 1024;
+  // The least block size: room for a byte kept from the last read and one
+  // more.
+  static constexpr std::size_t kMinBlockSize = 2;
+
   // Decodes at most limit bytes of source, which must outlive this buffer,
-  // from where it stands.
-  Utf16Source(std::streambuf& source, ByteOrder order, std::uint64_t limit);
+  // from where it stands, reading blockSize bytes at a time (at least
+  // kMinBlockSize; tests use small ones to reach the block edges).
+  Utf16Source(std::streambuf& source, ByteOrder order, std::uint64_t limit,
+              std::size_t blockSize = kDefaultBlockSize);
   Utf16Source(const Utf16Source&) = delete;
   Utf16Source& operator=(const Utf16Source&) = delete;
   ~Utf16Source() override;
@@ -35,10 +42,6 @@ class Utf16Source : public std::streambuf {
   int_type underflow() override;
 
  private:
-  static constexpr std::size_t kRawSize = std::size_t{16} * 1024;
-  // Every code unit gives at most three bytes, and the end one more U+FFFD.
-  static constexpr std::size_t kTextSize = kRawSize / 2 * 3 + 6;
-
   // Appends the UTF-8 form of point to the text.
   void put(char32_t point);
   // Decodes one code unit, pairing surrogates.
@@ -46,6 +49,7 @@ class Utf16Source : public std::streambuf {
 
   LimitedSource source;
   const ByteOrder order;
+  const std::size_t rawSize;
   const std::unique_ptr<char[]> raw;
   const std::unique_ptr<char[]> text;
   char* out = nullptr;
