@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,6 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {0xD800, 0xD83D, 0xDE00, 0xDBFF, 'x'},
                    "",
                    "\xEF\xBF\xBD\xF0\x9F\x98\x80\xEF\xBF\xBDx"},
+        // Unpaired by a unit that is not ASCII: in blocks of one unit, the
+        // most text that a block can give.
+        DecodeCase{"LeadingSurrogateBeforeThreeByteForms",
+                   {0xD800, 0x800, 0xFFFF},
+                   "",
+                   "\xEF\xBF\xBD\xE0\xA0\x80\xEF\xBF\xBF"},
         DecodeCase{"LeadingSurrogateAtTheEnd", {'a', 'b', 0xD800}, "", "ab\xEF\xBF\xBD"},
         DecodeCase{"OddFinalByte", {'a', 'b'}, "c", "ab\xEF\xBF\xBD"},
         DecodeCase{
@@ -137,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"OnlyAnOddByte", {}, "\x41", "\xEF\xBF\xBD"}),
     support::caseName);
 
-// A unit that is not ASCII, placed at every place of ASCII runs of every
-// length up to a few groups of the decoder, before and after.
+// Units that ASCII runs must not take in, and NUL, which they may, at every
+// place of runs of every length up to a few groups of the decoder.
 TEST(Utf16Source, DecodesWhatIsNotAsciiAtEveryPlaceOfAnAsciiRun) {
   const std::vector<Units> others{{0xE9},   {0x800}, {0xD83D, 0xDE00}, {0xD800},
                                   {0xDFFF}, {0x100}, {0x8000},         {0}};

@@ -1,12 +1,19 @@
 #include "registration/utf16_source.h"
 
 #include <algorithm>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/unicode.h"
 
 namespace conference {
 
 namespace {
+
+using ByteOrder = Utf16Source::ByteOrder;
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -16,6 +23,109 @@ constexpr bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 
 // Every code unit of a block gives at most three bytes, a leading surrogate
 // left from the block before one more U+FFFD, and the end two.
 constexpr std::size_t textSize(std::size_t rawSize) { return rawSize / 2 * 3 + 6; }
+
+template <ByteOrder kOrder>
+char16_t unitAt(const unsigned char* bytes) {
+  const unsigned first = bytes[0];
+  const unsigned second = bytes[1];
+  return static_cast<char16_t>(kOrder == ByteOrder::kLittleEndian ? first | second << 8
+                                                                  : first << 8 | second);
+}
+
+// Decodes one code unit, pairing surrogates through high, and returns the
+// end of what it wrote at out.
+inline char* decodeUnit(char16_t unit, char16_t& high, char* out) {
+  if (high != 0) {
+    const char16_t leading = high;
+    high = 0;
+    if (isLowSurrogate(unit)) {
+      return platform::appendUtf8(
+          0x10000 + ((static_cast<char32_t>(leading) - 0xD800) << 10) + (unit - 0xDC00), out);
+    }
+    out = platform::appendUtf8(kReplacement, out);
+  }
+  if (unit < 0x80) {
+    *out = static_cast<char>(unit);
+    return out + 1;
+  }
+  if (isHighSurrogate(unit)) {
+    high = unit;
+    return out;
+  }
+  return platform::appendUtf8(isLowSurrogate(unit) ? kReplacement : unit, out);
+}
+
+// The fast path for the text of most registrations, which is ASCII: when
+// each of the kGroup code units at bytes is below U+0080, writes their low
+// bytes at out and returns true.
+#ifdef __SSE2__
+constexpr std::size_t kGroup = 16;
+
+template <ByteOrder kOrder>
+bool copyAsciiGroup(const unsigned char* bytes, char* out) {
+  __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
+  // A lane holds a unit's bytes in memory order: the unit itself when it is
+  // little endian, swapped when big.
+  const __m128i notAscii =
+      _mm_set1_epi16(static_cast<short>(kOrder == ByteOrder::kLittleEndian ? 0xFF80 : 0x80FF));
+  const __m128i stray = _mm_and_si128(_mm_or_si128(first, second), notAscii);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(stray, _mm_setzero_si128())) != 0xFFFF) return false;
+  if (kOrder == ByteOrder::kBigEndian) {
+    first = _mm_srli_epi16(first, 8);
+    second = _mm_srli_epi16(second, 8);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first, second));
+  return true;
+}
+#else
+// Four units a word, for targets without SSE2 (the 32-bit Windows build).
+constexpr std::size_t kGroup = 4;
+
+template <ByteOrder kOrder>
+bool copyAsciiGroup(const unsigned char* bytes, char* out) {
+  // The bits that ASCII leaves clear, in memory order.
+  static constexpr unsigned char kLittle[8] = {0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF};
+  static constexpr unsigned char kBig[8] = {0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80};
+  std::uint64_t word = 0;
+  std::uint64_t notAscii = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  std::memcpy(&notAscii, kOrder == ByteOrder::kLittleEndian ? kLittle : kBig, sizeof notAscii);
+  if ((word & notAscii) != 0) return false;
+  const unsigned char* low = kOrder == ByteOrder::kLittleEndian ? bytes : bytes + 1;
+  out[0] = static_cast<char>(low[0]);
+  out[1] = static_cast<char>(low[2]);
+  out[2] = static_cast<char>(low[4]);
+  out[3] = static_cast<char>(low[6]);
+  return true;
+}
+#endif
+
+// Decodes units code units at bytes into out, with a leading surrogate
+// carried in *pending from the block before and to the next, and returns
+// the end of what it wrote. A group that is not all ASCII is decoded a unit
+// at a time, the whole of it, so that other text pays one failed check a
+// group. Works on locals, the members written back after: a store through
+// out might alias them, and reloading them would cost more than the
+// decoding.
+template <ByteOrder kOrder>
+char* decodeBlock(const unsigned char* bytes, std::size_t units, char16_t* pending, char* out) {
+  char16_t high = *pending;
+  std::size_t i = 0;
+  for (; units - i >= kGroup; i += kGroup) {
+    const unsigned char* const group = bytes + 2 * i;
+    if (high == 0 && copyAsciiGroup<kOrder>(group, out)) {
+      out += kGroup;
+      continue;
+    }
+    for (std::size_t k = 0; k < kGroup; ++k) {
+      out = decodeUnit(unitAt<kOrder>(group + 2 * k), high, out);
+    }
+  }
+  for (; i < units; ++i) out = decodeUnit(unitAt<kOrder>(bytes + 2 * i), high, out);
+  *pending = high;
+  return out;
+}
 
 }  // namespace
 
@@ -29,52 +139,28 @@ Utf16Source::Utf16Source(std::streambuf& source, ByteOrder order, std::uint64_t 
 
 Utf16Source::~Utf16Source() = default;
 
-void Utf16Source::put(char32_t point) { out = platform::appendUtf8(point, out); }
-
-void Utf16Source::decode(char16_t unit) {
-  if (highSurrogate != 0) {
-    const char16_t high = highSurrogate;
-    highSurrogate = 0;
-    if (isLowSurrogate(unit)) {
-      put(0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (unit - 0xDC00));
-      return;
-    }
-    put(kReplacement);
-  }
-  if (isHighSurrogate(unit)) {
-    highSurrogate = unit;
-  } else if (isLowSurrogate(unit)) {
-    put(kReplacement);
-  } else {
-    put(unit);
-  }
-}
-
 Utf16Source::int_type Utf16Source::underflow() {
-  out = text.get();
-  while (out == text.get() && !ended) {
+  char* const begin = text.get();
+  char* out = begin;
+  while (out == begin && !ended) {
     const std::size_t kept = oddByte ? 1 : 0;
     const std::size_t got = source.read(raw.get() + kept, rawSize - kept);
     if (got == 0) {
       ended = true;
-      if (highSurrogate != 0) put(kReplacement);
-      if (oddByte) put(kReplacement);
+      if (highSurrogate != 0) out = platform::appendUtf8(kReplacement, out);
+      if (oddByte) out = platform::appendUtf8(kReplacement, out);
       break;
     }
     const std::size_t size = kept + got;
     const auto* bytes = reinterpret_cast<const unsigned char*>(raw.get());
-    const std::size_t whole = size & ~std::size_t{1};
-    for (std::size_t i = 0; i < whole; i += 2) {
-      const unsigned first = bytes[i];
-      const unsigned second = bytes[i + 1];
-      decode(static_cast<char16_t>(order == ByteOrder::kLittleEndian ? first | second << 8
-                                                                     : first << 8 | second));
-    }
-    oddByte = whole != size;
+    out = order == ByteOrder::kLittleEndian
+              ? decodeBlock<ByteOrder::kLittleEndian>(bytes, size / 2, &highSurrogate, out)
+              : decodeBlock<ByteOrder::kBigEndian>(bytes, size / 2, &highSurrogate, out);
+    oddByte = size % 2 != 0;
     if (oddByte) raw[0] = raw[size - 1];
   }
-  if (out == text.get()) return traits_type::eof();
-  setg(text.get(), text.get(), out);
+  if (out == begin) return traits_type::eof();
+  setg(begin, begin, out);
   return traits_type::to_int_type(*gptr());
 }
 

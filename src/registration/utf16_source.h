@@ -42,17 +42,11 @@ class Utf16Source : public std::streambuf {
   int_type underflow() override;
 
  private:
-  // Appends the UTF-8 form of point to the text.
-  void put(char32_t point);
-  // Decodes one code unit, pairing surrogates.
-  void decode(char16_t unit);
-
   LimitedSource source;
   const ByteOrder order;
   const std::size_t rawSize;
   const std::unique_ptr<char[]> raw;
   const std::unique_ptr<char[]> text;
-  char* out = nullptr;
   char16_t highSurrogate = 0;  // a leading surrogate waiting for its pair
   bool oddByte = false;        // raw[0] holds a byte of a unit cut by a read
   bool ended = false;
