@@ -1,4 +1,5 @@
-// The reader alone, on an in-memory registration: tokens per second.
+// The reader alone, on an in-memory registration: tokens per second; and
+// both passes, on it and on its UTF-16 twin.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,12 +11,26 @@
 #include "registration_generator.h"
 #include "support/captured_reporter.h"
 #include "support/registration_check.h"
+#include "support/registration_model.h"
 #include "support/view_source.h"
 
 namespace {
 
 const std::string& registration() {
   static const std::string bytes = bench::generateRegistration(100000, bench::Marks::kSome);
+  return bytes;
+}
+
+// As Notepad saves it: UTF-16 little endian with CR LF line ends.
+const std::string& utf16Registration() {
+  static const std::string bytes = [] {
+    std::string text;
+    for (const char c : registration()) {
+      if (c == '\n') text += '\r';
+      text += c;
+    }
+    return *model::utf16File(text, false);
+  }();
   return bytes;
 }
 
@@ -35,17 +50,24 @@ void BM_NextToken(benchmark::State& state) {
 }
 BENCHMARK(BM_NextToken);
 
-void BM_BothPasses(benchmark::State& state) {
+void bothPasses(benchmark::State& state, const std::string& bytes) {
   support::CapturedReporter captured;
   for (auto _ : state) {
     conference::ParticipantTable table(captured.reporter);
-    benchmark::DoNotOptimize(support::readBothPasses(table, registration()));
+    benchmark::DoNotOptimize(support::readBothPasses(table, bytes));
     benchmark::DoNotOptimize(table.getSlotCount());
     captured.messages.str("");
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(registration().size()) *
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size()) *
                           static_cast<std::int64_t>(state.iterations()));
 }
+
+void BM_BothPasses(benchmark::State& state) { bothPasses(state, registration()); }
 BENCHMARK(BM_BothPasses);
+
+// Its bytes per second count the file's, about twice its text's: compare the
+// times.
+void BM_BothPassesUtf16(benchmark::State& state) { bothPasses(state, utf16Registration()); }
+BENCHMARK(BM_BothPassesUtf16);
 
 }  // namespace
