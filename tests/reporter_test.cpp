@@ -119,5 +119,18 @@ TEST(Reporter, EndsALongLineThatFailedPartWay) {
   }
 }
 
+// With 2>&1 both streams share the lines of one file: a line cut short on
+// standard error is ended before the next message on standard output.
+TEST(Reporter, EndsATornLineBeforeTheOtherStreamsLineWhenTheyAreOneFile) {
+  RefusesWrites buffer(2, 3);
+  std::ostream output(&buffer);
+  std::ostream errors(&buffer);
+  Reporter reporter(output, errors, true);
+  reporter.letterNotWritten({std::string(1500, 'n')}, platform::Refusal::kDeviceName);
+  reporter.badRecord(5);
+  const std::string written = buffer.str();
+  EXPECT_EQ(written.substr(written.find('\n')), "\nError line #: 5\n");
+}
+
 }  // namespace
 }  // namespace conference

@@ -57,8 +57,10 @@ class OutputFile {
   // Closes the file, ignoring errors, and removes it only if the name still
   // holds the regular file that open() opened: a symbolic link, a
   // directory, a device or a file that another program put under the name
-  // since stays. Never fails. Requires an open file: once it is closed, the
-  // file under the name may be anyone's.
+  // since stays (on Windows, where nothing can take the name of a file open
+  // without shared deletion, as long as it was open; the moment between its
+  // closing and its removal is not guarded). Never fails. Requires an open
+  // file: once it is closed, the file under the name may be anyone's.
   void discard() noexcept;
 
  private:
@@ -136,6 +138,11 @@ class ConsoleRedirection {
   struct Streams;
   std::unique_ptr<Streams> streams;
 };
+
+// Whether standard output and standard error go to one file, as with 2>&1
+// or one terminal, so that what is written to the one shares lines with
+// what is written to the other.
+bool standardOutputIsStandardError();
 
 // Makes sure that standard input, output and error are open, a closed one
 // on something that takes no writes and needs no file, so that no file the

@@ -127,6 +127,10 @@ std::error_code InputFile::open(std::string_view fileName) {
     ::close(descriptor);
     return refused;
   }
+  // Reads of a regular file never wait, but some FUSE file systems would
+  // fail them rather than wait.
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags != -1) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
   handle = descriptor;
   return {};
 }
@@ -209,6 +213,13 @@ struct ConsoleRedirection::Streams {};
 ConsoleRedirection::ConsoleRedirection() = default;
 
 ConsoleRedirection::~ConsoleRedirection() = default;
+
+bool standardOutputIsStandardError() {
+  struct stat output {};
+  struct stat error {};
+  return fstat(1, &output) == 0 && fstat(2, &error) == 0 && output.st_dev == error.st_dev &&
+         output.st_ino == error.st_ino;
+}
 
 void keepStandardStreamsOpen() {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {

@@ -387,6 +387,22 @@ std::error_code listRegularFiles(std::vector<std::string>* names) {
   return GetLastError() == ERROR_NO_MORE_FILES ? std::error_code() : lastError();
 }
 
+// One file when both handles name the same file of the same volume, or
+// are both a console.
+bool standardOutputIsStandardError() {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(output, &mode) != 0 && GetConsoleMode(error, &mode) != 0) return true;
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  return GetFileInformationByHandle(output, &first) != 0 &&
+         GetFileInformationByHandle(error, &second) != 0 &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
 // Windows has no such signals: a failed write is already just a failed write.
 void keepWritesFromSignalling() {}
 

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <iostream>
 
 #include "platform/platform.h"
@@ -7,8 +8,12 @@
 int main() {
   conference::platform::keepStandardStreamsOpen();
   conference::platform::keepWritesFromSignalling();
+  // Each line goes to the system in one write of its own, so that the
+  // reporter knows how much of it went out.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   const conference::platform::ConsoleRedirection console;
-  conference::Reporter reporter(std::cout, std::cerr);
+  conference::Reporter reporter(std::cout, std::cerr,
+                                conference::platform::standardOutputIsStandardError());
   {
     conference::ParticipantTable table(reporter);
     table.loadParticipants();

@@ -15,8 +15,8 @@ constexpr bool isShownInHex(unsigned char byte) { return byte < 0x20 || byte == 
 
 }  // namespace
 
-Reporter::Reporter(std::ostream& messages, std::ostream& errors)
-    : messages{messages}, errors{errors}, line() {}
+Reporter::Reporter(std::ostream& messages, std::ostream& errors, bool oneFile)
+    : messages{messages, midLine[0]}, errors{errors, midLine[oneFile ? 0 : 1]}, line() {}
 
 void Reporter::badRecord(std::uint64_t line) {
   char digits[24];

@@ -22,7 +22,9 @@ namespace conference {
 // reason.
 class Reporter {
  public:
-  Reporter(std::ostream& messages, std::ostream& errors);
+  // oneFile says that the two streams go to one file (as with 2>&1), so
+  // that a line cut short on either is ended before the next on either.
+  Reporter(std::ostream& messages, std::ostream& errors, bool oneFile = false);
   Reporter(const Reporter&) = delete;
   Reporter& operator=(const Reporter&) = delete;
 
@@ -53,10 +55,11 @@ class Reporter {
   void letterOverwrites(std::string_view name);
 
  private:
-  // A stream, and whether the reporter left it in the middle of a line.
+  // A stream, and whether the reporter left its file in the middle of a
+  // line.
   struct Output {
     std::ostream& stream;
-    bool midLine = false;
+    bool& midLine;
   };
 
   // text, then the pieces of a name with the bytes below 0x20 and 0x7F shown
@@ -82,6 +85,7 @@ class Reporter {
   // out, and remembers whether they left the stream mid-line.
   std::size_t put(const char* text, std::size_t size);
 
+  bool midLine[2] = {};  // one for each file the streams go to
   Output messages;
   Output errors;
   bool messagesLost = false;
