@@ -35,6 +35,11 @@ TEST_F(InputFileTest, ReadsAndSeeksTheFileItOpened) {
   EXPECT_EQ(std::string(bytes, 11), "Ann Lee Dr\n");
   EXPECT_EQ(file.pubseekoff(-3, std::ios::cur, std::ios::in), std::streampos(10));
   EXPECT_EQ(file.sgetn(bytes, sizeof bytes), 3);
+  // A byte looked at and not yet read is where the file stands.
+  EXPECT_EQ(file.pubseekpos(4, std::ios::in), std::streampos(4));
+  EXPECT_EQ(file.sgetc(), 'n');
+  EXPECT_EQ(file.pubseekoff(0, std::ios::cur, std::ios::in), std::streampos(4));
+  EXPECT_EQ(file.sbumpc(), 'n');
 }
 
 // Judged as opened: only a regular file is read, and nothing waits.

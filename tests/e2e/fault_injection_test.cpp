@@ -209,16 +209,18 @@ INSTANTIATE_TEST_SUITE_P(
     support::caseName);
 
 // A FIFO put in the file's place while the run opens it is refused, not
-// waited on for ever: the file is judged as opened.
+// waited on for ever: the file is judged as opened. The open is held up
+// three seconds, and the FIFO put there one second in.
 TEST_F(FaultInjection, RegistrationReplacedByAFifoWhileOpenedIsRefused) {
   REQUIRE_STRACE();
   const fs::path registration = scratch.run() / "participants.txt";
   writeFile(registration, kAnnLee);
   ChildSetup setup;
-  underStrace(&setup, {"-P", "participants.txt", "-e", "inject=openat:delay_enter=800000:when=1"});
+  underStrace(&setup, {"-P", "participants.txt", "-e", "inject=openat:delay_enter=3000000:when=1"});
   setup.timeoutSeconds = 20;
   setup.whileRunning = [&registration](pid_t, int) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Well after the run has started, and well inside the open's delay.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     fs::remove(registration);
     ASSERT_EQ(mkfifo(registration.c_str(), 0644), 0);
   };
