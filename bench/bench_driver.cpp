@@ -74,6 +74,19 @@ int launch(int argc, char** argv) {
   return usage.exitStatus == 0 ? 0 : 1;
 }
 
+// Writes the benchmark's registration file of COUNT participants to FILE,
+// each marked with S when "all" follows, for measuring by hand.
+int generate(int argc, char** argv) {
+  if (argc < 4 || argc > 5 || (argc == 5 && std::string(argv[4]) != "all")) {
+    std::fprintf(stderr, "usage: bench_driver --generate COUNT FILE [all]\n");
+    return 2;
+  }
+  const auto count = static_cast<std::uint32_t>(std::stoul(argv[2]));
+  e2e::writeFile(argv[3], bench::generateRegistration(
+                              count, argc == 5 ? bench::Marks::kAll : bench::Marks::kSome));
+  return 0;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
@@ -303,6 +316,7 @@ Options parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     if (argc > 1 && std::string(argv[1]) == "--launch") return launch(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--generate") return generate(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
     const Options options = parse(argc, argv);
     struct statfs info {};
