@@ -41,18 +41,30 @@ constexpr double kInstructionsPerLetter = 2500;
 constexpr double kReadingRatio = 1.20;   // to the floor
 constexpr double kOldFloorRatio = 0.75;  // to the old floor
 constexpr double kInstructionsPerParticipant = 700;
+constexpr double kUtf16Ratio = 1.15;  // to the UTF-8 twin
 constexpr double kPeakMiB = 130;
 
 // Writes the benchmark's registration file of COUNT participants to FILE,
-// each marked with S when "all" follows, for measuring by hand.
+// each marked with S after "all", in UTF-16 LE with CR LF after "utf16",
+// for measuring by hand.
 int generate(int argc, char** argv) {
-  if (argc < 4 || argc > 5 || (argc == 5 && std::string(argv[4]) != "all")) {
-    std::fprintf(stderr, "usage: bench_driver --generate COUNT FILE [all]\n");
+  bool all = false;
+  bool utf16 = false;
+  bool known = argc >= 4;
+  for (int i = 4; i < argc; ++i) {
+    const std::string word = argv[i];
+    all = all || word == "all";
+    utf16 = utf16 || word == "utf16";
+    known = known && (word == "all" || word == "utf16");
+  }
+  if (!known) {
+    std::fprintf(stderr, "usage: bench_driver --generate COUNT FILE [all] [utf16]\n");
     return 2;
   }
   const auto count = static_cast<std::uint32_t>(std::stoul(argv[2]));
-  e2e::writeFile(argv[3], bench::generateRegistration(
-                              count, argc == 5 ? bench::Marks::kAll : bench::Marks::kSome));
+  const std::string registration =
+      bench::generateRegistration(count, all ? bench::Marks::kAll : bench::Marks::kSome);
+  e2e::writeFile(argv[3], utf16 ? bench::toUtf16LittleEndianCrLf(registration) : registration);
   return 0;
 }
 
@@ -188,23 +200,55 @@ ReadingResult timeReading(const Options& options, std::uint32_t participants, in
   return result;
 }
 
+// The program on the reading case's file saved as UTF-16 LE with CR LF,
+// against the program on that file itself, its UTF-8 twin, in turn.
+bench::Ratio timeUtf16(const Options& options, std::uint32_t participants, int pairs,
+                       double* utf16Seconds, double* utf8Seconds) {
+  const support::TemporaryFolder work(options.scratch, "conference-letters-bench");
+  const std::string registration = bench::generateRegistration(participants, bench::Marks::kAll);
+  const fs::path utf16 =
+      freshRunFolder(work / "utf16", bench::toUtf16LittleEndianCrLf(registration));
+  const fs::path utf8 = freshRunFolder(work / "utf8", registration);
+  // A CR LF ends one line, so the messages are the UTF-8 file's.
+  const std::string expectedOut = model::messages(model::read(registration));
+  const auto timeIn = [&](const fs::path& run) {
+    return [&options, &work, &expectedOut, run] {
+      bench::settle();
+      const bench::Usage usage = bench::spawn({options.program}, run, work / "out");
+      if (usage.out != expectedOut || e2e::listFolder(run).size() != 1) {
+        throw std::runtime_error("the run in " + run.filename().string() +
+                                 " did not give the expected messages only");
+      }
+      return usage.cpu;
+    };
+  };
+  const auto seconds = bench::timeInTurn({timeIn(utf16), timeIn(utf8)}, pairs);
+  *utf16Seconds = bench::median(seconds[0]);
+  *utf8Seconds = bench::median(seconds[1]);
+  return bench::pairedRatio(seconds[0], seconds[1]);
+}
+
 // Instructions of whole runs on the reading case's file, counted by
 // callgrind; 0 where not counted.
 struct ReadingInstructions {
   double program = 0;
   double floor = 0;
   double oldFloor = 0;
+  double programUtf16 = 0;  // on the file saved as UTF-16 LE with CR LF
 };
 
 ReadingInstructions countReading(const Options& options, std::uint32_t participants) {
   const support::TemporaryFolder work(options.scratch, "conference-letters-bench");
   const std::string registration = bench::generateRegistration(participants, bench::Marks::kAll);
-  const fs::path run = freshRunFolder(work / "run", registration);
-  const std::string file = (run / "participants.txt").string();
+  const fs::path utf8 = freshRunFolder(work / "utf8", registration);
+  const fs::path utf16 =
+      freshRunFolder(work / "utf16", bench::toUtf16LittleEndianCrLf(registration));
+  const std::string file = (utf8 / "participants.txt").string();
   ReadingInstructions counted;
-  counted.program = bench::countInstructions({options.program}, run, work.path());
-  counted.floor = bench::countInstructions({options.readingFloor, file}, run, work.path());
-  counted.oldFloor = bench::countInstructions({options.oldReadingFloor, file}, run, work.path());
+  counted.program = bench::countInstructions({options.program}, utf8, work.path());
+  counted.floor = bench::countInstructions({options.readingFloor, file}, utf8, work.path());
+  counted.oldFloor = bench::countInstructions({options.oldReadingFloor, file}, utf8, work.path());
+  counted.programUtf16 = bench::countInstructions({options.program}, utf16, work.path());
   return counted;
 }
 
@@ -291,7 +335,7 @@ Options parse(int argc, char** argv) {
 
 // The growth figures: both cases at a tenth and ten times their size.
 void reportGrowth(const Options& options) {
-  std::printf("4. growth, CPU microseconds per participant (program / floor, ratio):\n");
+  std::printf("5. growth, CPU microseconds per participant (program / floor, ratio):\n");
   for (const std::uint32_t n : {5000u, 50000u, 500000u}) {
     // Letters of 500,000 participants take about 2 GiB of tmpfs pages
     // twice over (the reference run and the timed one).
@@ -361,9 +405,27 @@ int runBenchmarks(const Options& options) {
   }
   timeReading(options, kReading, 1, false, true);
 
+  double utf16Seconds = 0;
+  double utf8Seconds = 0;
+  const bench::Ratio utf16 =
+      timeUtf16(options, kReading, options.pairs, &utf16Seconds, &utf8Seconds);
+  std::printf(
+      "3. reading, the file of 2 saved as UTF-16 LE with CR LF: program %.3f s, on the file of 2, "
+      "its UTF-8 twin, %.3f s\n",
+      utf16Seconds, utf8Seconds);
+  allMet = reportRatio("UTF-16 / UTF-8", utf16, kUtf16Ratio) && allMet;
+  if (counted.programUtf16 > 0 && counted.program > 0) {
+    std::printf(
+        "   instructions (callgrind), UTF-16 / UTF-8: %.3f (%.0f and %.0f per participant)\n",
+        counted.programUtf16 / counted.program, counted.programUtf16 / kReading,
+        counted.program / kReading);
+  } else {
+    std::printf("   instructions: not counted (needs valgrind)\n");
+  }
+
   const double rssMiB = static_cast<double>(reading.maxRssKiB) / 1024;
   allMet = rssMiB <= kPeakMiB && allMet;
-  std::printf("3. memory, peak resident of case 2: %.1f MiB (target <= %.0f MiB: %s)\n", rssMiB,
+  std::printf("4. memory, peak resident of case 2: %.1f MiB (target <= %.0f MiB: %s)\n", rssMiB,
               kPeakMiB, verdict(rssMiB <= kPeakMiB));
 
   if (options.growth) reportGrowth(options);
