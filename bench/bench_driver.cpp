@@ -36,13 +36,14 @@ struct Options {
 };
 
 // The targets.
-constexpr double kLettersRatio = 1.20;
-constexpr double kInstructionsPerLetter = 2500;
+constexpr double kLettersRatio = 1.10;
+constexpr double kInstructionsPerLetter = 1500;
 constexpr double kReadingRatio = 1.20;   // to the floor
 constexpr double kOldFloorRatio = 0.75;  // to the old floor
 constexpr double kInstructionsPerParticipant = 700;
 constexpr double kUtf16Ratio = 1.15;  // to the UTF-8 twin
-constexpr double kPeakMiB = 130;
+constexpr double kPeakMiB = 116;
+constexpr double kGrowthTolerance = 1.10;  // a size's figure over the size before
 
 // Writes the benchmark's registration file of COUNT participants to FILE,
 // each marked with S after "all", in UTF-16 LE with CR LF after "utf16",
@@ -264,6 +265,16 @@ bool reportRatio(const char* label, const bench::Ratio& ratio, double target) {
   return met;
 }
 
+// Whether each of figures, ordered by size, is at most kGrowthTolerance
+// times the one before: flat, within the spread of a median of few runs,
+// or falling.
+bool flatOrFalling(const std::vector<double>& figures) {
+  for (std::size_t i = 1; i < figures.size(); ++i) {
+    if (figures[i] > figures[i - 1] * kGrowthTolerance) return false;
+  }
+  return true;
+}
+
 // Keeps this driver, and so every run it starts, on one CPU: a run that
 // moves between CPUs, or shares one with the other side of its pair only
 // sometimes, varies more. Returns the CPU, or -1 when pinning failed.
@@ -333,9 +344,15 @@ Options parse(int argc, char** argv) {
   return options;
 }
 
-// The growth figures: both cases at a tenth and ten times their size.
-void reportGrowth(const Options& options) {
-  std::printf("5. growth, CPU microseconds per participant (program / floor, ratio):\n");
+// The letters rows of the growth figures: CPU per letter and per
+// participant at three sizes, and instructions per letter.
+bool reportLettersGrowth(const Options& options, double instructionsAt50k) {
+  std::printf(
+      "   letters, CPU microseconds (program / floor), the ratio of the CPU times, and "
+      "instructions (callgrind):\n");
+  std::vector<double> perLetter;
+  std::vector<double> perParticipant;
+  std::vector<double> instructions;
   for (const std::uint32_t n : {5000u, 50000u, 500000u}) {
     // Letters of 500,000 participants take about 2 GiB of tmpfs pages
     // twice over (the reference run and the timed one).
@@ -346,15 +363,49 @@ void reportGrowth(const Options& options) {
       continue;
     }
     const LettersResult r = timeLetters(options, n, std::min(options.pairs, n > 50000 ? 3 : 7));
-    std::printf("   letters %8u: %.2f / %.2f, %.3f\n", n, r.program * 1e6 / n, r.floor * 1e6 / n,
-                r.ratio.median);
+    const double letters = static_cast<double>(r.letters);
+    const double counted = n == 50000 ? instructionsAt50k : instructionsPerLetter(options, n);
+    perLetter.push_back(r.program / letters);
+    perParticipant.push_back(r.program / n);
+    if (counted > 0) instructions.push_back(counted);
+    std::printf(
+        "   letters %8u: per letter %.2f / %.2f, per participant %.2f / %.2f, ratio %.3f "
+        "(n = %zu), %.0f instructions per letter\n",
+        n, r.program * 1e6 / letters, r.floor * 1e6 / letters, r.program * 1e6 / n,
+        r.floor * 1e6 / n, r.ratio.median, r.ratio.n, counted);
   }
+  if (perLetter.size() < 3) {
+    std::printf("   the program's letters figures: not judged, a size was skipped (not met)\n");
+    return false;
+  }
+  const bool met =
+      flatOrFalling(perLetter) && flatOrFalling(perParticipant) && flatOrFalling(instructions);
+  std::printf(
+      "   the program's letters figures flat or falling (CPU per letter: %s, per participant: %s, "
+      "instructions per letter: %s): %s\n",
+      flatOrFalling(perLetter) ? "yes" : "no", flatOrFalling(perParticipant) ? "yes" : "no",
+      flatOrFalling(instructions) ? "yes" : "no", verdict(met));
+  return met;
+}
+
+// The reading rows of the growth figures: CPU per participant at a tenth
+// and ten times the reading case, with the peak memory.
+bool reportReadingGrowth(const Options& options) {
+  std::printf(
+      "   reading, CPU microseconds per participant (program / floor), the ratio, and the "
+      "program's peak memory:\n");
+  std::vector<double> perParticipant;
   for (const std::uint32_t n : {100000u, 1000000u, 10000000u}) {
     const ReadingResult r =
         timeReading(options, n, std::min(options.pairs, n > 1000000 ? 3 : 7), false, false);
-    std::printf("   reading %8u: %.3f / %.3f, %.3f, peak %.0f MiB\n", n, r.program * 1e6 / n,
-                r.floor * 1e6 / n, r.ratio.median, static_cast<double>(r.maxRssKiB) / 1024);
+    perParticipant.push_back(r.program / n);
+    std::printf("   reading %8u: %.3f / %.3f, ratio %.3f (n = %zu), peak %.0f MiB\n", n,
+                r.program * 1e6 / n, r.floor * 1e6 / n, r.ratio.median, r.ratio.n,
+                static_cast<double>(r.maxRssKiB) / 1024);
   }
+  const bool met = flatOrFalling(perParticipant);
+  std::printf("   the program's CPU per participant flat or falling: %s\n", verdict(met));
+  return met;
 }
 
 int runBenchmarks(const Options& options) {
@@ -428,7 +479,13 @@ int runBenchmarks(const Options& options) {
   std::printf("4. memory, peak resident of case 2: %.1f MiB (target <= %.0f MiB: %s)\n", rssMiB,
               kPeakMiB, verdict(rssMiB <= kPeakMiB));
 
-  if (options.growth) reportGrowth(options);
+  if (options.growth) {
+    std::printf(
+        "5. growth (target: flat or falling, each size at most %.0f%% above the one before):\n",
+        (kGrowthTolerance - 1) * 100);
+    allMet = reportLettersGrowth(options, perLetter) && allMet;
+    allMet = reportReadingGrowth(options) && allMet;
+  }
   std::printf("%s\n", allMet ? "every target met" : "a target was not met");
   return allMet ? 0 : 1;
 }
