@@ -110,27 +110,27 @@ LettersResult timeLetters(const Options& options, std::uint32_t participants, in
   bench::spawn({options.program}, reference, work / "out");
   LettersResult result;
   result.letters = checkLetters(registration, reference);
+  bench::settle(0);
 
   const auto timeProgram = [&] {
     const fs::path run = freshRunFolder(work / "run", registration);
-    bench::settle();
     const double cpu = bench::spawn({options.program}, run, work / "out").cpu;
-    fs::remove_all(run);
+    bench::removeAndSettle(run);
     return cpu;
   };
   const auto timeFloor = [&] {
     const fs::path target = work / "floor";
     fs::create_directories(target);
-    bench::settle();
     // The floor prints the CPU time of recreating the letters alone.
     const double cpu =
         std::stod(bench::spawn({options.lettersFloor, reference.string(), target.string()}, target,
                                work / "out")
                       .out);
-    fs::remove_all(target);
+    bench::removeAndSettle(target);
     return cpu;
   };
   const auto seconds = bench::timeInTurn({timeProgram, timeFloor}, pairs);
+  bench::removeAndSettle(reference);
   result.ratio = bench::pairedRatio(seconds[0], seconds[1]);
   result.program = bench::median(seconds[0]);
   result.floor = bench::median(seconds[1]);
@@ -144,8 +144,9 @@ double instructionsPerLetter(const Options& options, std::uint32_t participants)
   const std::string registration = bench::generateRegistration(participants, bench::Marks::kSome);
   const fs::path run = freshRunFolder(work / "run", registration);
   const double instructions = bench::countInstructions({options.program}, run, work.path());
-  if (instructions == 0) return 0;
-  return instructions / static_cast<double>(checkLetters(registration, run));
+  const std::size_t letters = instructions > 0 ? checkLetters(registration, run) : 0;
+  bench::removeAndSettle(run);
+  return instructions > 0 ? instructions / static_cast<double>(letters) : 0;
 }
 
 struct ReadingResult {
@@ -168,7 +169,7 @@ ReadingResult timeReading(const Options& options, std::uint32_t participants, in
   const std::string expectedOut = model::messages(model::read(registration));
   ReadingResult result;
   const auto timeProgram = [&] {
-    bench::settle();
+    bench::settle(0);
     const bench::Usage usage = bench::spawn({options.program}, run, work / "out");
     if (usage.out != expectedOut || e2e::listFolder(run).size() != 1) {
       throw std::runtime_error("the reading run did not give the expected messages only");
@@ -178,7 +179,7 @@ ReadingResult timeReading(const Options& options, std::uint32_t participants, in
   };
   const auto timeFloor = [&](const std::string& floor) {
     return [&run, &work, &file, floor] {
-      bench::settle();
+      bench::settle(0);
       return bench::spawn({floor, file}, run, work / "out").cpu;
     };
   };
@@ -214,7 +215,7 @@ bench::Ratio timeUtf16(const Options& options, std::uint32_t participants, int p
   const std::string expectedOut = model::messages(model::read(registration));
   const auto timeIn = [&](const fs::path& run) {
     return [&options, &work, &expectedOut, run] {
-      bench::settle();
+      bench::settle(0);
       const bench::Usage usage = bench::spawn({options.program}, run, work / "out");
       if (usage.out != expectedOut || e2e::listFolder(run).size() != 1) {
         throw std::runtime_error("the run in " + run.filename().string() +

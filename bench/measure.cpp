@@ -46,7 +46,25 @@ int launch(int argc, char** argv) {
   return usage.exitStatus == 0 ? 0 : 1;
 }
 
-void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+void settle(std::uintmax_t filesRemoved) {
+  // The kernel goes on after a removal returns: it frees the files' inodes
+  // and dentries after a grace period, and on a virtual machine hands the
+  // freed pages back to the host 2 s after they were freed (free page
+  // reporting). What of it falls into a timed run is charged to that run,
+  // and it grows with the files removed, so the pause does too: 300 ms and
+  // 4 us a file, 2.3 s after the 500,000 letters of the largest case. With a
+  // fixed pause the program's run began within that time, and the letters
+  // floor's timed part, which follows its loading of the letters, did not.
+  // Waiting until the system looks quiet was the other choice; but on the
+  // development machine the slab memory and the CPU's busy time are at rest
+  // as soon as the removal returns, and the hand-back shows in no counter,
+  // so a measured pause would end at once.
+  constexpr std::chrono::milliseconds kBase{300};
+  constexpr std::chrono::microseconds kPerFile{4};
+  std::this_thread::sleep_for(kBase + kPerFile * static_cast<std::int64_t>(filesRemoved));
+}
+
+void removeAndSettle(const fs::path& folder) { settle(fs::remove_all(folder)); }
 
 std::vector<std::vector<double>> timeInTurn(const std::vector<std::function<double()>>& runs,
                                             int rounds) {

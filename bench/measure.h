@@ -27,9 +27,13 @@ Usage spawn(const std::vector<std::string>& argv, const std::filesystem::path& f
 // prints its CPU seconds and peak resident KiB. Fails when the command fails.
 int launch(int argc, char** argv);
 
-// Gives the kernel time to finish freeing what the last removal of a
-// folder of letters left, so that it is not charged to the next run.
-void settle();
+// Waits before a timed run, longer after removing more files (see the
+// definition for why).
+void settle(std::uintmax_t filesRemoved);
+
+// Removes folder and all it holds, then settles. A folder that is not there
+// is no error.
+void removeAndSettle(const std::filesystem::path& folder);
 
 // Times each of runs, which return CPU seconds, rounds times. Round r starts
 // with run r (modulo their number) and goes on in turn, so that each run
