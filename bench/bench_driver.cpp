@@ -1,22 +1,21 @@
-// Times conference-letters against the floors, pair by pair, and prints the
-// median of the per-pair CPU-time ratios with the targets.
+// Times conference-letters against the floors, run by run in turn, counts
+// its instructions, and prints every figure with its target: met or not met.
 #include <sched.h>
 #include <sys/statvfs.h>
 #include <sys/vfs.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "measure.h"
 #include "registration_generator.h"
-#include "support/host/child_process.h"
 #include "support/host/file_helpers.h"
 #include "support/registration_model.h"
 
@@ -28,6 +27,7 @@ struct Options {
   std::string program;
   std::string lettersFloor;
   std::string readingFloor;
+  std::string oldReadingFloor;
   fs::path scratch = "/dev/shm";
   int pairs = 41;
   bool growth = true;
@@ -35,85 +35,52 @@ struct Options {
   bool pin = true;
 };
 
-struct Usage {
-  double cpu = 0;  // user + system seconds
-  long maxRssKiB = 0;
-  std::string out;  // standard output
-};
+// The targets.
+constexpr double kLettersRatio = 1.10;
+constexpr double kInstructionsPerLetter = 1500;
+constexpr double kReadingRatio = 1.20;   // to the floor
+constexpr double kOldFloorRatio = 0.75;  // to the old floor
+constexpr double kInstructionsPerParticipant = 700;
+constexpr double kUtf16Ratio = 1.15;  // to the UTF-8 twin
+constexpr double kPeakMiB = 116;
+constexpr double kGrowthTolerance = 1.10;  // a size's figure over the size before
 
-// This driver, started afresh to launch one measured run.
-const std::string& launcherPath() {
-  static const std::string path = fs::canonical("/proc/self/exe").string();
-  return path;
-}
-
-// Runs argv in folder and waits for it; it must succeed. A child inherits
-// the peak memory of the process it was forked from, so the run is started
-// by a fresh, small launcher process, which reports what it cost.
-Usage spawn(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& outFile) {
-  std::vector<std::string> launcher = {launcherPath(), "--launch", folder.string(),
-                                       outFile.string()};
-  launcher.insert(launcher.end(), argv.begin(), argv.end());
-  const fs::path report = outFile.string() + ".usage";
-  if (e2e::runChild(launcher, folder, report, "/dev/null").exitStatus != 0) {
-    throw std::runtime_error(argv[0] + " failed");
+// Writes the benchmark's registration file of COUNT participants to FILE,
+// each marked with S after "all", in UTF-16 LE with CR LF after "utf16",
+// for measuring by hand.
+int generate(int argc, char** argv) {
+  bool all = false;
+  bool utf16 = false;
+  bool known = argc >= 4;
+  for (int i = 4; i < argc; ++i) {
+    const std::string word = argv[i];
+    all = all || word == "all";
+    utf16 = utf16 || word == "utf16";
+    known = known && (word == "all" || word == "utf16");
   }
-  Usage usage;
-  std::istringstream(e2e::readFile(report)) >> usage.cpu >> usage.maxRssKiB;
-  usage.out = e2e::readFile(outFile);
-  return usage;
+  if (!known) {
+    std::fprintf(stderr, "usage: bench_driver --generate COUNT FILE [all] [utf16]\n");
+    return 2;
+  }
+  const auto count = static_cast<std::uint32_t>(std::stoul(argv[2]));
+  const std::string registration =
+      bench::generateRegistration(count, all ? bench::Marks::kAll : bench::Marks::kSome);
+  e2e::writeFile(argv[3], utf16 ? bench::toUtf16LittleEndianCrLf(registration) : registration);
+  return 0;
 }
 
-// The launcher: runs the command after FOLDER and OUT, and prints its CPU
-// seconds and peak resident KiB. Fails when the command fails.
-int launch(int argc, char** argv) {
-  if (argc < 5) return 2;
-  const std::vector<std::string> command(argv + 4, argv + argc);
-  const e2e::ChildUsage usage = e2e::runChild(command, argv[2], argv[3], "/dev/null");
-  std::printf("%.6f %ld\n", usage.cpuSeconds, usage.maxRssKiB);
-  return usage.exitStatus == 0 ? 0 : 1;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-// Gives the kernel time to finish freeing what the last removal of a
-// folder of letters left, so that it is not charged to the next run.
-void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
-
-// A folder holding only participants.txt.
-fs::path freshRunFolder(const fs::path& folder, const fs::path& registration) {
+// A folder holding only participants.txt with the bytes of registration.
+fs::path freshRunFolder(const fs::path& folder, const std::string& registration) {
   fs::remove_all(folder);
   fs::create_directories(folder);
-  fs::copy_file(registration, folder / "participants.txt");
+  e2e::writeFile(folder / "participants.txt", registration);
   return folder;
-}
-
-struct PairResult {
-  double ratio;
-  double program;
-  double floor;
-  long maxRssKiB;
-  double lowQuartile;  // of the per-pair ratios, to show their spread
-  double highQuartile;
-};
-
-PairResult summarise(const std::vector<double>& program, const std::vector<double>& floor,
-                     long maxRssKiB) {
-  std::vector<double> ratios;
-  for (std::size_t i = 0; i < program.size(); ++i) ratios.push_back(program[i] / floor[i]);
-  std::sort(ratios.begin(), ratios.end());
-  const std::size_t last = ratios.size() - 1;
-  return {median(ratios), median(program),  median(floor),
-          maxRssKiB,      ratios[last / 4], ratios[last - last / 4]};
 }
 
 // The letters of participants as the program must write them, checked
 // against what it wrote in folder: the count, and every 97th letter's bytes.
-void checkLetters(const std::string& registration, const fs::path& folder) {
+// Returns the count.
+std::size_t checkLetters(const std::string& registration, const fs::path& folder) {
   const model::Letters expected = model::letters(model::read(registration), false);
   const std::size_t written = e2e::listFolder(folder).size() - 1;
   if (written != expected.files.size()) {
@@ -126,111 +93,187 @@ void checkLetters(const std::string& registration, const fs::path& folder) {
       throw std::runtime_error("letter " + name + " differs from the expected bytes");
     }
   }
+  return written;
+}
+
+struct LettersResult {
+  bench::Ratio ratio;  // program / floor
+  double program = 0;  // median CPU seconds
+  double floor = 0;
+  std::size_t letters = 0;
+};
+
+LettersResult timeLetters(const Options& options, std::uint32_t participants, int pairs) {
+  const support::TemporaryFolder work(options.scratch, "conference-letters-bench");
+  const std::string registration = bench::generateRegistration(participants, bench::Marks::kSome);
+  const fs::path reference = freshRunFolder(work / "reference", registration);
+  bench::spawn({options.program}, reference, work / "out");
+  LettersResult result;
+  result.letters = checkLetters(registration, reference);
+  bench::settle(0);
+
+  const auto timeProgram = [&] {
+    const fs::path run = freshRunFolder(work / "run", registration);
+    const double cpu = bench::spawn({options.program}, run, work / "out").cpu;
+    bench::removeAndSettle(run);
+    return cpu;
+  };
+  const auto timeFloor = [&] {
+    const fs::path target = work / "floor";
+    fs::create_directories(target);
+    // The floor prints the CPU time of recreating the letters alone.
+    const double cpu =
+        std::stod(bench::spawn({options.lettersFloor, reference.string(), target.string()}, target,
+                               work / "out")
+                      .out);
+    bench::removeAndSettle(target);
+    return cpu;
+  };
+  const auto seconds = bench::timeInTurn({timeProgram, timeFloor}, pairs);
+  bench::removeAndSettle(reference);
+  result.ratio = bench::pairedRatio(seconds[0], seconds[1]);
+  result.program = bench::median(seconds[0]);
+  result.floor = bench::median(seconds[1]);
+  return result;
 }
 
 // User-space instructions of one whole run of the program on the letters
-// case, per letter, counted by callgrind: exact and the same on a loaded
-// machine. 0 when valgrind cannot be run.
+// case (reading, letters, start and end), per letter. 0 when not counted.
 double instructionsPerLetter(const Options& options, std::uint32_t participants) {
   const support::TemporaryFolder work(options.scratch, "conference-letters-bench");
   const std::string registration = bench::generateRegistration(participants, bench::Marks::kSome);
-  e2e::writeFile(work / "participants.txt", registration);
-  const fs::path run = freshRunFolder(work / "run", work / "participants.txt");
-  const fs::path report = work / "callgrind";
-  const e2e::ChildUsage usage = e2e::runChild(
-      {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", options.program}, run,
-      work / "out", report);
-  if (usage.exitStatus != 0) return 0;
-  checkLetters(registration, run);
-  // callgrind ends with "==PID== Collected : N".
-  const std::string text = e2e::readFile(report);
-  const std::size_t at = text.rfind("Collected : ");
-  if (at == std::string::npos) return 0;
-  const double letters =
-      static_cast<double>(model::letters(model::read(registration), false).files.size());
-  return std::stod(text.substr(at + 12)) / letters;
+  const fs::path run = freshRunFolder(work / "run", registration);
+  const double instructions = bench::countInstructions({options.program}, run, work.path());
+  const std::size_t letters = instructions > 0 ? checkLetters(registration, run) : 0;
+  bench::removeAndSettle(run);
+  return instructions > 0 ? instructions / static_cast<double>(letters) : 0;
 }
 
-PairResult timeLetters(const Options& options, std::uint32_t participants, int pairs) {
-  const support::TemporaryFolder work(options.scratch, "conference-letters-bench");
-  const std::string registration = bench::generateRegistration(participants, bench::Marks::kSome);
-  e2e::writeFile(work / "participants.txt", registration);
-  const fs::path reference = freshRunFolder(work / "reference", work / "participants.txt");
-  spawn({options.program}, reference, work / "out");
-  checkLetters(registration, reference);
+struct ReadingResult {
+  bench::Ratio ratio;     // program / floor
+  bench::Ratio oldRatio;  // program / old floor, when timed
+  double program = 0;     // median CPU seconds
+  double floor = 0;
+  double oldFloor = 0;
+  long maxRssKiB = 0;  // the program's
+};
 
-  std::vector<double> program(static_cast<std::size_t>(pairs));
-  std::vector<double> floor(static_cast<std::size_t>(pairs));
-  const auto timeProgram = [&](std::size_t pair) {
-    const fs::path run = freshRunFolder(work / "run", work / "participants.txt");
-    settle();
-    program[pair] = spawn({options.program}, run, work / "out").cpu;
-    fs::remove_all(run);
-  };
-  const auto timeFloor = [&](std::size_t pair) {
-    const fs::path target = work / "floor";
-    fs::create_directories(target);
-    settle();
-    floor[pair] = std::stod(
-        spawn({options.lettersFloor, reference.string(), target.string()}, target, work / "out")
-            .out);
-    fs::remove_all(target);
-  };
-  // Alternating which goes first cancels what one run leaves to the next.
-  for (std::size_t pair = 0; pair < program.size(); ++pair) {
-    if (pair % 2 == 0) {
-      timeProgram(pair);
-      timeFloor(pair);
-    } else {
-      timeFloor(pair);
-      timeProgram(pair);
-    }
-  }
-  return summarise(program, floor, 0);
-}
-
-PairResult timeReading(const Options& options, std::uint32_t participants, int pairs,
-                       bool printWc) {
+// The reading case: participants each followed by an S record, so no
+// letters. The program, the floor and, with old, the old floor, in turn.
+ReadingResult timeReading(const Options& options, std::uint32_t participants, int rounds, bool old,
+                          bool printWc) {
   const support::TemporaryFolder work(options.scratch, "conference-letters-bench");
   const std::string registration = bench::generateRegistration(participants, bench::Marks::kAll);
-  e2e::writeFile(work / "participants.txt", registration);
-  const fs::path run = freshRunFolder(work / "run", work / "participants.txt");
+  const fs::path run = freshRunFolder(work / "run", registration);
+  const std::string file = (run / "participants.txt").string();
   const std::string expectedOut = model::messages(model::read(registration));
-  std::vector<double> program;
-  std::vector<double> floor;
-  long maxRss = 0;
-  for (int pair = 0; pair < pairs; ++pair) {
-    settle();
-    const Usage usage = spawn({options.program}, run, work / "out");
+  ReadingResult result;
+  const auto timeProgram = [&] {
+    bench::settle(0);
+    const bench::Usage usage = bench::spawn({options.program}, run, work / "out");
     if (usage.out != expectedOut || e2e::listFolder(run).size() != 1) {
       throw std::runtime_error("the reading run did not give the expected messages only");
     }
-    program.push_back(usage.cpu);
-    maxRss = std::max(maxRss, usage.maxRssKiB);
-    floor.push_back(
-        spawn({options.readingFloor, (run / "participants.txt").string()}, run, work / "out").cpu);
+    result.maxRssKiB = std::max(result.maxRssKiB, usage.maxRssKiB);
+    return usage.cpu;
+  };
+  const auto timeFloor = [&](const std::string& floor) {
+    return [&run, &work, &file, floor] {
+      bench::settle(0);
+      return bench::spawn({floor, file}, run, work / "out").cpu;
+    };
+  };
+  std::vector<std::function<double()>> runs = {timeProgram, timeFloor(options.readingFloor)};
+  if (old) runs.emplace_back(timeFloor(options.oldReadingFloor));
+  const auto seconds = bench::timeInTurn(runs, rounds);
+  result.ratio = bench::pairedRatio(seconds[0], seconds[1]);
+  result.program = bench::median(seconds[0]);
+  result.floor = bench::median(seconds[1]);
+  if (old) {
+    result.oldRatio = bench::pairedRatio(seconds[0], seconds[2]);
+    result.oldFloor = bench::median(seconds[2]);
   }
   if (printWc) {
-    const Usage wc = spawn({"/usr/bin/wc", "-w", "participants.txt"}, run, work / "out");
+    const bench::Usage wc = bench::spawn({"/usr/bin/wc", "-w", file}, run, work / "out");
     std::printf("   wc -w on the same file: %.3f s (%s words, %.1f MiB)\n", wc.cpu,
                 wc.out.substr(0, wc.out.find(' ')).c_str(),
                 static_cast<double>(registration.size()) / (1024 * 1024));
   }
-  return summarise(program, floor, maxRss);
+  return result;
 }
 
-const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+// The program on the reading case's file saved as UTF-16 LE with CR LF,
+// against the program on that file itself, its UTF-8 twin, in turn.
+bench::Ratio timeUtf16(const Options& options, std::uint32_t participants, int pairs,
+                       double* utf16Seconds, double* utf8Seconds) {
+  const support::TemporaryFolder work(options.scratch, "conference-letters-bench");
+  const std::string registration = bench::generateRegistration(participants, bench::Marks::kAll);
+  const fs::path utf16 =
+      freshRunFolder(work / "utf16", bench::toUtf16LittleEndianCrLf(registration));
+  const fs::path utf8 = freshRunFolder(work / "utf8", registration);
+  // A CR LF ends one line, so the messages are the UTF-8 file's.
+  const std::string expectedOut = model::messages(model::read(registration));
+  const auto timeIn = [&](const fs::path& run) {
+    return [&options, &work, &expectedOut, run] {
+      bench::settle(0);
+      const bench::Usage usage = bench::spawn({options.program}, run, work / "out");
+      if (usage.out != expectedOut || e2e::listFolder(run).size() != 1) {
+        throw std::runtime_error("the run in " + run.filename().string() +
+                                 " did not give the expected messages only");
+      }
+      return usage.cpu;
+    };
+  };
+  const auto seconds = bench::timeInTurn({timeIn(utf16), timeIn(utf8)}, pairs);
+  *utf16Seconds = bench::median(seconds[0]);
+  *utf8Seconds = bench::median(seconds[1]);
+  return bench::pairedRatio(seconds[0], seconds[1]);
+}
 
-// Prints one ratio figure with its target and the spread of its pairs.
-// Returns whether the target is met.
-bool reportRatio(const char* label, const PairResult& result, double target) {
-  const bool met = result.ratio <= target;
-  std::printf(
-      "%s: program %.3f s, floor %.3f s, ratio %.3f (target <= %.2f: %s; middle half of the "
-      "pairs %.3f-%.3f)\n",
-      label, result.program, result.floor, result.ratio, target, verdict(met), result.lowQuartile,
-      result.highQuartile);
+// Instructions of whole runs on the reading case's file, counted by
+// callgrind; 0 where not counted.
+struct ReadingInstructions {
+  double program = 0;
+  double floor = 0;
+  double oldFloor = 0;
+  double programUtf16 = 0;  // on the file saved as UTF-16 LE with CR LF
+};
+
+ReadingInstructions countReading(const Options& options, std::uint32_t participants) {
+  const support::TemporaryFolder work(options.scratch, "conference-letters-bench");
+  const std::string registration = bench::generateRegistration(participants, bench::Marks::kAll);
+  const fs::path utf8 = freshRunFolder(work / "utf8", registration);
+  const fs::path utf16 =
+      freshRunFolder(work / "utf16", bench::toUtf16LittleEndianCrLf(registration));
+  const std::string file = (utf8 / "participants.txt").string();
+  ReadingInstructions counted;
+  counted.program = bench::countInstructions({options.program}, utf8, work.path());
+  counted.floor = bench::countInstructions({options.readingFloor, file}, utf8, work.path());
+  counted.oldFloor = bench::countInstructions({options.oldReadingFloor, file}, utf8, work.path());
+  counted.programUtf16 = bench::countInstructions({options.program}, utf16, work.path());
+  return counted;
+}
+
+const char* verdict(bool met) { return met ? "met" : "not met"; }
+
+// Prints a ratio of paired runs with its target, n and the spread of the
+// pairs. Returns whether the target is met.
+bool reportRatio(const char* label, const bench::Ratio& ratio, double target) {
+  const bool met = ratio.median <= target;
+  std::printf("   %s: %.3f (target <= %.2f: %s; n = %zu, middle half of the ratios %.3f-%.3f)\n",
+              label, ratio.median, target, verdict(met), ratio.n, ratio.lowQuartile,
+              ratio.highQuartile);
   return met;
+}
+
+// Whether each of figures, ordered by size, is at most kGrowthTolerance
+// times the one before: flat, within the spread of a median of few runs,
+// or falling.
+bool flatOrFalling(const std::vector<double>& figures) {
+  for (std::size_t i = 1; i < figures.size(); ++i) {
+    if (figures[i] > figures[i - 1] * kGrowthTolerance) return false;
+  }
+  return true;
 }
 
 // Keeps this driver, and so every run it starts, on one CPU: a run that
@@ -273,6 +316,8 @@ Options parse(int argc, char** argv) {
       options.lettersFloor = v;
     } else if (const char* v = value("--reading-floor")) {
       options.readingFloor = v;
+    } else if (const char* v = value("--old-reading-floor")) {
+      options.oldReadingFloor = v;
     } else if (const char* v = value("--scratch")) {
       options.scratch = v;
     } else if (const char* v = value("--pairs")) {
@@ -286,81 +331,174 @@ Options parse(int argc, char** argv) {
       throw std::runtime_error("unknown argument: " + word);
     }
   }
-  if (options.program.empty() || options.lettersFloor.empty() || options.readingFloor.empty()) {
+  if (options.program.empty() || options.lettersFloor.empty() || options.readingFloor.empty() ||
+      options.oldReadingFloor.empty()) {
     throw std::runtime_error(
         "usage: bench_driver --program=P --letters-floor=F --reading-floor=F "
-        "[--scratch=DIR] [--pairs=N] [--no-growth] [--cpu=N|any]");
+        "--old-reading-floor=F [--scratch=DIR] [--pairs=N] [--no-growth] [--cpu=N|any]");
   }
   // The children start in other folders.
-  for (std::string* path : {&options.program, &options.lettersFloor, &options.readingFloor}) {
+  for (std::string* path :
+       {&options.program, &options.lettersFloor, &options.readingFloor, &options.oldReadingFloor}) {
     *path = fs::absolute(*path).string();
   }
   return options;
+}
+
+// The letters rows of the growth figures: CPU per letter and per
+// participant at three sizes, and instructions per letter. The CPU per
+// letter grows with the kernel's cost of a folder of 500,000 files, the
+// floor's as much, so what is judged of it is the program's over the
+// floor's at the same size: the ratio.
+bool reportLettersGrowth(const Options& options, double instructionsAt50k) {
+  std::printf(
+      "   letters, CPU microseconds (program / floor), the ratio of the CPU times, and "
+      "instructions (callgrind):\n");
+  std::vector<double> ratios;
+  std::vector<double> instructions;
+  for (const std::uint32_t n : {5000u, 50000u, 500000u}) {
+    // Letters of 500,000 participants take about 2 GiB of tmpfs pages
+    // twice over (the reference run and the timed one).
+    const double needGiB = static_cast<double>(n) * 2 * 4096 / (1 << 30) + 0.5;
+    if (freeGiB(options.scratch) < needGiB) {
+      std::printf("   letters %8u: skipped, %.1f GiB free, %.1f needed\n", n,
+                  freeGiB(options.scratch), needGiB);
+      continue;
+    }
+    const LettersResult r = timeLetters(options, n, std::min(options.pairs, n > 50000 ? 3 : 7));
+    const double letters = static_cast<double>(r.letters);
+    const double counted = n == 50000 ? instructionsAt50k : instructionsPerLetter(options, n);
+    ratios.push_back(r.ratio.median);
+    if (counted > 0) instructions.push_back(counted);
+    std::printf(
+        "   letters %8u: per letter %.2f / %.2f, per participant %.2f / %.2f, ratio %.3f "
+        "(n = %zu), %.0f instructions per letter\n",
+        n, r.program * 1e6 / letters, r.floor * 1e6 / letters, r.program * 1e6 / n,
+        r.floor * 1e6 / n, r.ratio.median, r.ratio.n, counted);
+  }
+  if (ratios.size() < 3) {
+    std::printf("   the program's letters figures: not judged, a size was skipped (not met)\n");
+    return false;
+  }
+  const bool met = flatOrFalling(ratios) && flatOrFalling(instructions);
+  std::printf(
+      "   the program's letters figures flat or falling (CPU per letter and per participant over "
+      "the floor's: %s, instructions per letter: %s): %s\n",
+      flatOrFalling(ratios) ? "yes" : "no", flatOrFalling(instructions) ? "yes" : "no",
+      verdict(met));
+  return met;
+}
+
+// The reading rows of the growth figures: CPU per participant at a tenth
+// and ten times the reading case, with the peak memory.
+bool reportReadingGrowth(const Options& options) {
+  std::printf(
+      "   reading, CPU microseconds per participant (program / floor), the ratio, and the "
+      "program's peak memory:\n");
+  std::vector<double> perParticipant;
+  for (const std::uint32_t n : {100000u, 1000000u, 10000000u}) {
+    const ReadingResult r =
+        timeReading(options, n, std::min(options.pairs, n > 1000000 ? 3 : 7), false, false);
+    perParticipant.push_back(r.program / n);
+    std::printf("   reading %8u: %.3f / %.3f, ratio %.3f (n = %zu), peak %.0f MiB\n", n,
+                r.program * 1e6 / n, r.floor * 1e6 / n, r.ratio.median, r.ratio.n,
+                static_cast<double>(r.maxRssKiB) / 1024);
+  }
+  const bool met = flatOrFalling(perParticipant);
+  std::printf("   the program's CPU per participant flat or falling: %s\n", verdict(met));
+  return met;
+}
+
+int runBenchmarks(const Options& options) {
+  struct statfs info {};
+  const bool tmpfs = statfs(options.scratch.c_str(), &info) == 0 && info.f_type == 0x01021994;
+  const int cpu = options.pin ? pinToOneCpu(options.cpu) : -1;
+  if (options.pin && cpu < 0) throw std::runtime_error("cannot keep the runs on one CPU");
+  const std::string where = cpu < 0 ? std::string("any CPU") : "CPU " + std::to_string(cpu);
+  std::printf(
+      "machine: %u cores; runs on %s; scratch %s (%s, %.1f GiB free); %d pairs per figure\n",
+      std::thread::hardware_concurrency(), where.c_str(), options.scratch.c_str(),
+      tmpfs ? "tmpfs" : "NOT tmpfs", freeGiB(options.scratch), options.pairs);
+  bool allMet = true;
+
+  const LettersResult letters = timeLetters(options, 50000, options.pairs);
+  std::printf("1. letters, 50,000 participants: program %.3f s, floor %.3f s\n", letters.program,
+              letters.floor);
+  allMet = reportRatio("program / floor", letters.ratio, kLettersRatio) && allMet;
+  const double perLetter = instructionsPerLetter(options, 50000);
+  if (perLetter > 0) {
+    allMet = perLetter <= kInstructionsPerLetter && allMet;
+    std::printf(
+        "   instructions of the whole run (callgrind), per letter: %.0f (target <= %.0f: %s)\n",
+        perLetter, kInstructionsPerLetter, verdict(perLetter <= kInstructionsPerLetter));
+  } else {
+    std::printf("   instructions: not counted (needs valgrind)\n");
+  }
+
+  constexpr std::uint32_t kReading = 1000000;
+  const ReadingResult reading = timeReading(options, kReading, options.pairs, true, false);
+  std::printf(
+      "2. reading, 1,000,000 participants each marked: program %.3f s, floor %.3f s, old floor "
+      "%.3f s\n",
+      reading.program, reading.floor, reading.oldFloor);
+  allMet = reportRatio("program / floor", reading.ratio, kReadingRatio) && allMet;
+  allMet = reportRatio("program / old floor", reading.oldRatio, kOldFloorRatio) && allMet;
+  const ReadingInstructions counted = countReading(options, kReading);
+  if (counted.program > 0 && counted.floor > 0) {
+    const double program = counted.program / kReading;
+    allMet = program <= kInstructionsPerParticipant && allMet;
+    std::printf(
+        "   instructions of the whole run (callgrind), per participant: program %.0f (target <= "
+        "%.0f: %s), floor %.0f, old floor %.0f\n",
+        program, kInstructionsPerParticipant, verdict(program <= kInstructionsPerParticipant),
+        counted.floor / kReading, counted.oldFloor / kReading);
+  } else {
+    std::printf("   instructions: not counted (needs valgrind)\n");
+  }
+  timeReading(options, kReading, 1, false, true);
+
+  double utf16Seconds = 0;
+  double utf8Seconds = 0;
+  const bench::Ratio utf16 =
+      timeUtf16(options, kReading, options.pairs, &utf16Seconds, &utf8Seconds);
+  std::printf(
+      "3. reading, the file of 2 saved as UTF-16 LE with CR LF: program %.3f s, on the file of 2, "
+      "its UTF-8 twin, %.3f s\n",
+      utf16Seconds, utf8Seconds);
+  allMet = reportRatio("UTF-16 / UTF-8", utf16, kUtf16Ratio) && allMet;
+  if (counted.programUtf16 > 0 && counted.program > 0) {
+    std::printf(
+        "   instructions (callgrind), UTF-16 / UTF-8: %.3f (%.0f and %.0f per participant)\n",
+        counted.programUtf16 / counted.program, counted.programUtf16 / kReading,
+        counted.program / kReading);
+  } else {
+    std::printf("   instructions: not counted (needs valgrind)\n");
+  }
+
+  const double rssMiB = static_cast<double>(reading.maxRssKiB) / 1024;
+  allMet = rssMiB <= kPeakMiB && allMet;
+  std::printf("4. memory, peak resident of case 2: %.1f MiB (target <= %.0f MiB: %s)\n", rssMiB,
+              kPeakMiB, verdict(rssMiB <= kPeakMiB));
+
+  if (options.growth) {
+    std::printf(
+        "5. growth (target: flat or falling, each size at most %.0f%% above the one before):\n",
+        (kGrowthTolerance - 1) * 100);
+    allMet = reportLettersGrowth(options, perLetter) && allMet;
+    allMet = reportReadingGrowth(options) && allMet;
+  }
+  std::printf("%s\n", allMet ? "every target met" : "a target was not met");
+  return allMet ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    if (argc > 1 && std::string(argv[1]) == "--launch") return launch(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--launch") return bench::launch(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--generate") return generate(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
-    const Options options = parse(argc, argv);
-    struct statfs info {};
-    const bool tmpfs = statfs(options.scratch.c_str(), &info) == 0 && info.f_type == 0x01021994;
-    const int cpu = options.pin ? pinToOneCpu(options.cpu) : -1;
-    if (options.pin && cpu < 0) throw std::runtime_error("cannot keep the runs on one CPU");
-    const std::string where = cpu < 0 ? std::string("any CPU") : "CPU " + std::to_string(cpu);
-    std::printf(
-        "machine: %u cores; runs on %s; scratch %s (%s, %.1f GiB free); %d pairs per figure\n",
-        std::thread::hardware_concurrency(), where.c_str(), options.scratch.c_str(),
-        tmpfs ? "tmpfs" : "NOT tmpfs", freeGiB(options.scratch), options.pairs);
-    bool allMet = true;
-
-    const PairResult letters = timeLetters(options, 50000, options.pairs);
-    allMet = reportRatio("1. letters, 50,000 participants", letters, 1.20) && allMet;
-    const double instructions = instructionsPerLetter(options, 50000);
-    if (instructions > 0) {
-      allMet = allMet && instructions <= 2500;
-      std::printf(
-          "   instructions of the whole run (callgrind), per letter: %.0f (target <= 2500: %s)\n",
-          instructions, verdict(instructions <= 2500));
-    } else {
-      std::printf("   instructions: not counted (needs valgrind)\n");
-    }
-
-    const PairResult reading = timeReading(options, 1000000, options.pairs, false);
-    allMet = reportRatio("2. reading, 1,000,000 participants each marked", reading, 1.20) && allMet;
-    timeReading(options, 1000000, 1, true);
-
-    const double rssMiB = static_cast<double>(reading.maxRssKiB) / 1024;
-    allMet = allMet && rssMiB <= 130;
-    std::printf("3. memory, peak resident of case 2: %.1f MiB (target <= 130 MiB: %s)\n", rssMiB,
-                verdict(rssMiB <= 130));
-
-    if (options.growth) {
-      std::printf("4. growth, CPU microseconds per participant (program / floor, ratio):\n");
-      for (const std::uint32_t n : {5000u, 50000u, 500000u}) {
-        // Letters of 500,000 participants take about 2 GiB of tmpfs pages
-        // twice over (the reference run and the timed one).
-        const double needGiB = static_cast<double>(n) * 2 * 4096 / (1 << 30) + 0.5;
-        if (freeGiB(options.scratch) < needGiB) {
-          std::printf("   letters %7u: skipped, %.1f GiB free, %.1f needed\n", n,
-                      freeGiB(options.scratch), needGiB);
-          continue;
-        }
-        const PairResult r = timeLetters(options, n, std::min(options.pairs, n > 50000 ? 3 : 7));
-        std::printf("   letters %8u: %.2f / %.2f, %.3f\n", n, r.program * 1e6 / n,
-                    r.floor * 1e6 / n, r.ratio);
-      }
-      for (const std::uint32_t n : {100000u, 1000000u, 10000000u}) {
-        const PairResult r =
-            timeReading(options, n, std::min(options.pairs, n > 1000000 ? 3 : 7), false);
-        std::printf("   reading %8u: %.3f / %.3f, %.3f, peak %.0f MiB\n", n, r.program * 1e6 / n,
-                    r.floor * 1e6 / n, r.ratio, static_cast<double>(r.maxRssKiB) / 1024);
-      }
-    }
-    std::printf("%s\n", allMet ? "all targets met" : "a target was MISSED");
-    return allMet ? 0 : 1;
+    return runBenchmarks(parse(argc, argv));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_driver: %s\n", error.what());
     return 2;

@@ -1,85 +1,239 @@
-// The least that this design's reading can cost: reads FILE twice with bare
-// read into a 64 KiB buffer, counting tokens on the first reading, and on the
-// second building one heap participant per A record with the program's
-// layout (a virtual base, std::string fields), then releases them. Prints
-// the number of tokens and of participants.
+// The least work that reading a registration file costs any program that
+// does this job, on the benchmark's files (UTF-8, well formed). It reads
+// FILE twice through the calls that the program makes: open as the program
+// opens, fstat, lseek to the end and back, then reads of 64 KiB on that
+// descriptor up to the size, and close. The first reading counts the "A"
+// tokens, with memchr, to size the table; the second finds every token by a
+// plain scan of the bytes and makes one participant per A record on the heap,
+// with the program's layout (a virtual base, std::string fields), copying
+// each field once from the token's bytes. Then it destroys them in order.
+// Each participant has an allocation of its own, even where the program
+// takes its participants from one arena: about 300 instructions of the
+// floor's per participant are malloc and free. It does nothing that the
+// benchmark's files do not need: no line count, no message, no check of a
+// record beyond its kind, no look for a byte order mark (the program reads
+// the first two bytes on their own for it). Prints the number of A tokens
+// and of participants.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "participants/academic.h"
+#include "participants/student.h"
+
 namespace {
 
-struct Person {
-  virtual ~Person() = default;
+struct Participant {
+  Participant(std::string_view first, std::string_view last) : firstName(first), lastName(last) {}
+  Participant(const Participant&) = delete;
+  Participant& operator=(const Participant&) = delete;
+  virtual ~Participant() = default;
   std::string firstName;
   std::string lastName;
+  const void* letterWriter = nullptr;
   bool skipLetter = false;
 };
-struct Academic final : Person {
+
+struct Academic final : Participant {
+  Academic(std::string_view first, std::string_view last, std::string_view kind)
+      : Participant(first, last), title(kind) {}
   std::string title;
 };
-struct Student final : Person {
-  std::int32_t studentNumber = -1;
+
+struct Student final : Participant {
+  Student(std::string_view first, std::string_view last, std::int32_t number)
+      : Participant(first, last), studentNumber(number) {}
+  std::int32_t studentNumber;
 };
 
-struct SpaceTable {
+// Allocations the size of the program's, so that the heap does the same.
+static_assert(sizeof(Academic) == sizeof(conference::Academic),
+              "the floor's Academic must have the program's layout");
+static_assert(sizeof(Student) == sizeof(conference::Student),
+              "the floor's Student must have the program's layout");
+
+struct BlankTable {
   bool byByte[256] = {};
-  constexpr SpaceTable() {
+  constexpr BlankTable() {
     for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'})
       byByte[static_cast<unsigned char>(c)] = true;
   }
 };
-constexpr SpaceTable kSpaceTable;
+constexpr BlankTable kBlank;
 
-bool isSpace(char c) { return kSpaceTable.byByte[static_cast<unsigned char>(c)]; }
+bool isBlank(char c) { return kBlank.byByte[static_cast<unsigned char>(c)]; }
 
 constexpr std::size_t kBlock = std::size_t{64} * 1024;
 
-std::size_t countTokens(int fd, char* buffer) {
-  std::size_t tokens = 0;
-  bool inToken = false;
-  for (ssize_t got; (got = read(fd, buffer, kBlock)) > 0;) {
-    for (ssize_t i = 0; i < got; ++i) {
-      const bool space = isSpace(buffer[i]);
-      tokens += (!space && !inToken) ? 1 : 0;
-      inToken = !space;
+// One reading of the file. The buffer holds the bytes of the file from
+// position start(), the last block read after what of the one before is
+// still needed, and a blank after them.
+class Reading {
+ public:
+  explicit Reading(const char* path)
+      : descriptor(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)),
+        buffer(2 * kBlock + 1, ' ') {
+    struct stat status {};
+    if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+      throw std::runtime_error("cannot open the file");
     }
+    const off_t length = lseek(descriptor, 0, SEEK_END);
+    if (length < 0 || lseek(descriptor, 0, SEEK_SET) != 0) throw std::runtime_error("cannot seek");
+    left = static_cast<std::uint64_t>(length);
   }
-  return tokens;
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+  ~Reading() { close(descriptor); }
+
+  // Drops the bytes before file position keep and reads the next block
+  // after the rest. Returns false at the end of the file.
+  bool refill(std::uint64_t keep) {
+    if (left == 0) return false;
+    const auto dropped = static_cast<std::size_t>(keep - begin);
+    const std::size_t kept = used - dropped;
+    std::memmove(buffer.data(), buffer.data() + dropped, kept);
+    begin = keep;
+    if (kept + kBlock + 1 > buffer.size()) buffer.resize(kept + kBlock + 1);
+    const ssize_t got =
+        read(descriptor, buffer.data() + kept, std::min<std::uint64_t>(kBlock, left));
+    if (got < 0) throw std::runtime_error("cannot read");
+    left = got == 0 ? 0 : left - static_cast<std::uint64_t>(got);
+    used = kept + static_cast<std::size_t>(got);
+    buffer[used] = ' ';
+    return got > 0;
+  }
+
+  const char* data() const { return buffer.data(); }
+  std::size_t size() const { return used; }
+  std::uint64_t start() const { return begin; }
+  std::uint64_t end() const { return begin + used; }
+  bool atEnd() const { return left == 0; }
+
+ private:
+  int descriptor;
+  std::vector<char> buffer;
+  std::uint64_t begin = 0;  // the file position of buffer[0]
+  std::size_t used = 0;
+  std::uint64_t left = 0;  // bytes of the file not yet read
+};
+
+// How many tokens of the file are the single byte "A".
+std::uint64_t countRecords(const char* path) {
+  Reading reading(path);
+  std::uint64_t count = 0;
+  char before = ' ';     // the byte before the block
+  bool pending = false;  // an "A" that starts a token ended the last block
+  while (reading.refill(reading.end())) {
+    const char* const first = reading.data();
+    const char* const last = first + reading.size();
+    if (pending && isBlank(*first)) ++count;
+    pending = false;
+    for (const char* p = first;
+         (p = static_cast<const char*>(std::memchr(p, 'A', static_cast<std::size_t>(last - p))));
+         ++p) {
+      if (!isBlank(p == first ? before : p[-1])) continue;
+      if (p + 1 == last) {
+        pending = true;
+      } else if (isBlank(p[1])) {
+        ++count;
+      }
+    }
+    before = last[-1];
+  }
+  return pending ? count + 1 : count;
 }
 
-// Calls onToken with a view of every token, in order; a token split by a
-// block boundary is gathered first.
-template <typename OnToken>
-void forEachToken(int fd, char* buffer, OnToken onToken) {
-  std::string carry;
-  for (ssize_t got; (got = read(fd, buffer, kBlock)) > 0;) {
-    const char* p = buffer;
-    const char* const end = buffer + got;
-    while (p != end) {
-      const char* const start = p;
-      while (p != end && !isSpace(*p)) ++p;
-      if (p == end) {
-        carry.append(start, p);
-        break;
+struct Token {
+  std::uint64_t at;  // file position
+  std::size_t size;
+};
+
+// The tokens of one reading, in order.
+class Tokens {
+ public:
+  explicit Tokens(const char* path) : reading(path) {}
+
+  // Sets *token to the next token and returns true, or returns false at the
+  // end of the file. The bytes from file position keep on, and those of
+  // *token, stay readable through view() until the next call.
+  bool next(std::uint64_t keep, Token* token) {
+    for (;;) {
+      const char* const data = reading.data();
+      const std::size_t end = reading.size();
+      std::size_t at = scanFrom;
+      while (at != end && isBlank(data[at])) ++at;
+      std::size_t stop = at;
+      while (!isBlank(data[stop])) ++stop;  // the blank after the block ends it
+      const std::uint64_t position = reading.start() + at;
+      if (stop != end || (at != end && reading.atEnd())) {
+        scanFrom = stop;
+        *token = {position, stop - at};
+        return true;
       }
-      if (!carry.empty()) {
-        carry.append(start, p);
-        onToken(std::string_view(carry));
-        carry.clear();
-      } else if (p != start) {
-        onToken(std::string_view(start, static_cast<std::size_t>(p - start)));
-      }
-      while (p != end && isSpace(*p)) ++p;
+      // The token, if any, goes on in the next block.
+      if (!reading.refill(std::min(keep, position))) return false;
+      scanFrom = static_cast<std::size_t>(position - reading.start());
     }
   }
-  if (!carry.empty()) onToken(std::string_view(carry));
+
+  std::string_view view(const Token& token) const {
+    return {reading.data() + (token.at - reading.start()), token.size};
+  }
+
+ private:
+  Reading reading;
+  std::size_t scanFrom = 0;  // where the scan goes on in the buffer
+};
+
+bool isByte(std::string_view text, char c) { return text.size() == 1 && text[0] == c; }
+
+std::int32_t number(std::string_view digits) {
+  std::int32_t value = 0;
+  for (const char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+std::vector<std::unique_ptr<Participant>> readRecords(const char* path, std::uint64_t slots) {
+  std::vector<std::unique_ptr<Participant>> people;
+  people.reserve(slots);
+  Tokens tokens(path);
+  constexpr std::uint64_t kNothing = ~std::uint64_t{0};
+  Token tag{};
+  Token first{};
+  Token last{};
+  Token kind{};
+  Token digits{};
+  while (tokens.next(kNothing, &tag)) {
+    const std::string_view text = tokens.view(tag);
+    if (isByte(text, 'S')) {
+      if (!people.empty()) people.back()->skipLetter = true;
+      continue;
+    }
+    if (!isByte(text, 'A')) continue;
+    // The names stay in the buffer until the participant has them.
+    if (!tokens.next(kNothing, &first) || !tokens.next(first.at, &last) ||
+        !tokens.next(first.at, &kind)) {
+      break;
+    }
+    if (!isByte(tokens.view(kind), 'S')) {
+      people.push_back(
+          std::make_unique<Academic>(tokens.view(first), tokens.view(last), tokens.view(kind)));
+    } else if (tokens.next(first.at, &digits)) {
+      people.push_back(std::make_unique<Student>(tokens.view(first), tokens.view(last),
+                                                 number(tokens.view(digits))));
+    }
+  }
+  return people;
 }
 
 }  // namespace
@@ -89,67 +243,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: reading_floor FILE\n");
     return 2;
   }
-  std::vector<char> buffer(kBlock);
-  int fd = open(argv[1], O_RDONLY);
-  if (fd < 0) return 1;
-  const std::size_t tokens = countTokens(fd, buffer.data());
-  close(fd);
-
-  std::vector<std::unique_ptr<Person>> people;
-  people.reserve(tokens / 4);
-  // The field of the record that the next token fills: 0 the tag, 1 to 3 the
-  // names and kind, 4 a student's number.
-  int field = 0;
-  std::string first;
-  std::string last;
-  fd = open(argv[1], O_RDONLY);
-  if (fd < 0) return 1;
-  forEachToken(fd, buffer.data(), [&](std::string_view token) {
-    switch (field) {
-      case 0:
-        if (token == "A") {
-          field = 1;
-        } else if (token == "S" && !people.empty()) {
-          people.back()->skipLetter = true;
-        }
-        return;
-      case 1:
-        first.assign(token);
-        field = 2;
-        return;
-      case 2:
-        last.assign(token);
-        field = 3;
-        return;
-      case 3:
-        if (token == "S") {
-          field = 4;
-          return;
-        }
-        {
-          auto academic = std::make_unique<Academic>();
-          academic->firstName = first;
-          academic->lastName = last;
-          academic->title.assign(token);
-          people.push_back(std::move(academic));
-        }
-        field = 0;
-        return;
-      default: {
-        auto student = std::make_unique<Student>();
-        student->firstName = first;
-        student->lastName = last;
-        std::int32_t number = 0;
-        for (const char c : token) number = number * 10 + (c - '0');
-        student->studentNumber = number;
-        people.push_back(std::move(student));
-        field = 0;
-      }
-    }
-  });
-  close(fd);
-  const std::size_t count = people.size();
-  people.clear();
-  std::printf("%zu %zu\n", tokens, count);
+  try {
+    const std::uint64_t records = countRecords(argv[1]);
+    std::vector<std::unique_ptr<Participant>> people = readRecords(argv[1], records);
+    // Printed first: stdout's first buffer, allocated after the release,
+    // would have the heap sort out every freed participant at once.
+    std::printf("%llu %zu\n", static_cast<unsigned long long>(records), people.size());
+    people.clear();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "reading_floor: %s\n", error.what());
+    return 1;
+  }
   return 0;
 }

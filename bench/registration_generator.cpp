@@ -1,5 +1,7 @@
 #include "registration_generator.h"
 
+#include <stdexcept>
+
 #include "support/random.h"
 
 namespace bench {
@@ -45,6 +47,18 @@ std::string generateRegistration(std::uint32_t count, Marks marks) {
     if (i % 10000 == 9999) text += "P\nx\n";
   }
   return text;
+}
+
+std::string toUtf16LittleEndianCrLf(const std::string& registration) {
+  std::string file = "\xFF\xFE";
+  file.reserve(2 + registration.size() * 2 + registration.size() / 4);  // and the CRs
+  for (const char c : registration) {
+    if (static_cast<unsigned char>(c) >= 0x80) throw std::invalid_argument("not ASCII");
+    if (c == '\n') file.append("\r\0", 2);
+    file += c;
+    file += '\0';
+  }
+  return file;
 }
 
 }  // namespace bench

@@ -17,6 +17,11 @@ enum class Marks {
 // bytes, and a P record and a bad tag every 10,000 participants.
 std::string generateRegistration(std::uint32_t count, Marks marks);
 
+// registration, which must be ASCII as generateRegistration() makes it,
+// saved as UTF-16 little endian with CR LF line ends, after the byte order
+// mark FF FE: as Windows editors save a text file in "Unicode".
+std::string toUtf16LittleEndianCrLf(const std::string& registration);
+
 }  // namespace bench
 
 #endif  // CONFERENCE_LETTERS_BENCH_REGISTRATION_GENERATOR_H_
