@@ -346,15 +346,16 @@ Options parse(int argc, char** argv) {
 }
 
 // The letters rows of the growth figures: CPU per letter and per
-// participant at three sizes, and instructions per letter. The CPU per
-// letter grows with the kernel's cost of a folder of 500,000 files, the
-// floor's as much, so what is judged of it is the program's over the
-// floor's at the same size: the ratio.
+// participant at three sizes, and instructions per letter, each judged as
+// the program's own. The ratio to the floor is shown beside them: the
+// kernel's cost of a folder of 500,000 files weighs on both, and the ratio
+// of three pairs there spreads widely.
 bool reportLettersGrowth(const Options& options, double instructionsAt50k) {
   std::printf(
       "   letters, CPU microseconds (program / floor), the ratio of the CPU times, and "
       "instructions (callgrind):\n");
-  std::vector<double> ratios;
+  std::vector<double> perLetter;
+  std::vector<double> perParticipant;
   std::vector<double> instructions;
   for (const std::uint32_t n : {5000u, 50000u, 500000u}) {
     // Letters of 500,000 participants take about 2 GiB of tmpfs pages
@@ -368,7 +369,8 @@ bool reportLettersGrowth(const Options& options, double instructionsAt50k) {
     const LettersResult r = timeLetters(options, n, std::min(options.pairs, n > 50000 ? 3 : 7));
     const double letters = static_cast<double>(r.letters);
     const double counted = n == 50000 ? instructionsAt50k : instructionsPerLetter(options, n);
-    ratios.push_back(r.ratio.median);
+    perLetter.push_back(r.program / letters);
+    perParticipant.push_back(r.program / n);
     if (counted > 0) instructions.push_back(counted);
     std::printf(
         "   letters %8u: per letter %.2f / %.2f, per participant %.2f / %.2f, ratio %.3f "
@@ -376,16 +378,16 @@ bool reportLettersGrowth(const Options& options, double instructionsAt50k) {
         n, r.program * 1e6 / letters, r.floor * 1e6 / letters, r.program * 1e6 / n,
         r.floor * 1e6 / n, r.ratio.median, r.ratio.n, counted);
   }
-  if (ratios.size() < 3) {
+  if (perLetter.size() < 3) {
     std::printf("   the program's letters figures: not judged, a size was skipped (not met)\n");
     return false;
   }
-  const bool met = flatOrFalling(ratios) && flatOrFalling(instructions);
+  const bool cpu = flatOrFalling(perLetter) && flatOrFalling(perParticipant);
+  const bool met = cpu && flatOrFalling(instructions);
   std::printf(
-      "   the program's letters figures flat or falling (CPU per letter and per participant over "
-      "the floor's: %s, instructions per letter: %s): %s\n",
-      flatOrFalling(ratios) ? "yes" : "no", flatOrFalling(instructions) ? "yes" : "no",
-      verdict(met));
+      "   the program's letters figures flat or falling (CPU per letter and per participant: %s, "
+      "instructions per letter: %s): %s\n",
+      cpu ? "yes" : "no", flatOrFalling(instructions) ? "yes" : "no", verdict(met));
   return met;
 }
 

@@ -4,12 +4,11 @@
 // opens, fstat, lseek to the end and back, then reads of 64 KiB on that
 // descriptor up to the size, and close. The first reading counts the "A"
 // tokens, with memchr, to size the table; the second finds every token by a
-// plain scan of the bytes and makes one participant per A record on the heap,
-// with the program's layout (a virtual base, std::string fields), copying
-// each field once from the token's bytes. Then it destroys them in order.
-// Each participant has an allocation of its own, even where the program
-// takes its participants from one arena: about 300 instructions of the
-// floor's per participant are malloc and free. It does nothing that the
+// plain scan of the bytes and makes one participant per A record, with the
+// program's layout (a virtual base, std::string fields), in one arena, as
+// the least a program must allocate, copying each field once from the
+// token's bytes. Then it destroys them in order and frees the arena at
+// once. It does nothing that the
 // benchmark's files do not need: no line count, no message, no check of a
 // record beyond its kind, no look for a byte order mark (the program reads
 // the first two bytes on their own for it). Prints the number of A tokens
@@ -23,6 +22,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <memory_resource>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,7 +57,7 @@ struct Student final : Participant {
   std::int32_t studentNumber;
 };
 
-// Allocations the size of the program's, so that the heap does the same.
+// The program's sizes, so that the arena holds as much.
 static_assert(sizeof(Academic) == sizeof(conference::Academic),
               "the floor's Academic must have the program's layout");
 static_assert(sizeof(Student) == sizeof(conference::Student),
@@ -203,8 +204,20 @@ std::int32_t number(std::string_view digits) {
   return value;
 }
 
-std::vector<std::unique_ptr<Participant>> readRecords(const char* path, std::uint64_t slots) {
-  std::vector<std::unique_ptr<Participant>> people;
+// Destroys a participant made in the arena, leaving its memory to it.
+struct DestroyOnly {
+  void operator()(Participant* participant) const { participant->~Participant(); }
+};
+using Owned = std::unique_ptr<Participant, DestroyOnly>;
+
+template <typename Kind, typename... Fields>
+Owned make(std::pmr::monotonic_buffer_resource* arena, const Fields&... fields) {
+  return Owned(::new (arena->allocate(sizeof(Kind), alignof(Kind))) Kind(fields...));
+}
+
+std::vector<Owned> readRecords(const char* path, std::uint64_t slots,
+                               std::pmr::monotonic_buffer_resource* arena) {
+  std::vector<Owned> people;
   people.reserve(slots);
   Tokens tokens(path);
   constexpr std::uint64_t kNothing = ~std::uint64_t{0};
@@ -227,10 +240,10 @@ std::vector<std::unique_ptr<Participant>> readRecords(const char* path, std::uin
     }
     if (!isByte(tokens.view(kind), 'S')) {
       people.push_back(
-          std::make_unique<Academic>(tokens.view(first), tokens.view(last), tokens.view(kind)));
+          make<Academic>(arena, tokens.view(first), tokens.view(last), tokens.view(kind)));
     } else if (tokens.next(first.at, &digits)) {
-      people.push_back(std::make_unique<Student>(tokens.view(first), tokens.view(last),
-                                                 number(tokens.view(digits))));
+      people.push_back(
+          make<Student>(arena, tokens.view(first), tokens.view(last), number(tokens.view(digits))));
     }
   }
   return people;
@@ -245,7 +258,8 @@ int main(int argc, char** argv) {
   }
   try {
     const std::uint64_t records = countRecords(argv[1]);
-    std::vector<std::unique_ptr<Participant>> people = readRecords(argv[1], records);
+    std::pmr::monotonic_buffer_resource arena;
+    std::vector<Owned> people = readRecords(argv[1], records, &arena);
     // Printed first: stdout's first buffer, allocated after the release,
     // would have the heap sort out every freed participant at once.
     std::printf("%llu %zu\n", static_cast<unsigned long long>(records), people.size());
