@@ -102,6 +102,13 @@ class InputFile : public std::streambuf {
   static constexpr std::intptr_t kClosed = -1;
   std::intptr_t handle = kClosed;
   char peeked = 0;  // the byte that underflow() read
+
+  // The system's own calls, in each platform's source; both throw
+  // std::system_error with the system's error. Reads up to size bytes into
+  // out and returns how many, 0 at the end of the file.
+  std::size_t readOnce(char* out, std::size_t size);
+  // Moves the file by offset from way and returns where it then stands.
+  std::int64_t seekSystem(std::int64_t offset, std::ios_base::seekdir way);
 };
 
 // The key of the file that name opens: two names have one key exactly when

@@ -135,48 +135,21 @@ std::error_code InputFile::open(std::string_view fileName) {
   return {};
 }
 
-std::streamsize InputFile::xsgetn(char* out, std::streamsize size) {
-  std::streamsize got = 0;
-  if (size > 0 && gptr() != egptr()) {
-    *out = *gptr();
-    gbump(1);
-    got = 1;
+std::size_t InputFile::readOnce(char* out, std::size_t size) {
+  for (;;) {
+    const ssize_t read = ::read(descriptorOf(handle), out, size);
+    if (read >= 0) return static_cast<std::size_t>(read);
+    if (errno != EINTR) throw std::system_error(lastError());
   }
-  while (got < size) {
-    const ssize_t read =
-        ::read(descriptorOf(handle), out + got, static_cast<std::size_t>(size - got));
-    if (read == 0) break;
-    if (read < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(lastError());
-    }
-    got += read;
-  }
-  return got;
 }
 
-InputFile::int_type InputFile::underflow() {
-  if (xsgetn(&peeked, 1) != 1) return traits_type::eof();
-  setg(&peeked, &peeked, &peeked + 1);
-  return traits_type::to_int_type(peeked);
-}
-
-InputFile::pos_type InputFile::seekoff(off_type offset, std::ios_base::seekdir way,
-                                       std::ios_base::openmode which) {
-  if ((which & std::ios_base::in) == 0) return pos_type(off_type(-1));
-  // A byte read ahead is given back first.
-  if (way == std::ios_base::cur) offset -= egptr() - gptr();
-  setg(nullptr, nullptr, nullptr);
+std::int64_t InputFile::seekSystem(std::int64_t offset, std::ios_base::seekdir way) {
   const int whence = way == std::ios_base::beg   ? SEEK_SET
                      : way == std::ios_base::cur ? SEEK_CUR
                                                  : SEEK_END;
   const off_t at = lseek(descriptorOf(handle), static_cast<off_t>(offset), whence);
   if (at < 0) throw std::system_error(lastError());
-  return pos_type(static_cast<off_type>(at));
-}
-
-InputFile::pos_type InputFile::seekpos(pos_type position, std::ios_base::openmode which) {
-  return seekoff(off_type(position), std::ios_base::beg, which);
+  return at;
 }
 
 // The name's bytes: the file systems of Linux tell names apart by them

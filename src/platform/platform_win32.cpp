@@ -318,46 +318,21 @@ std::error_code InputFile::open(std::string_view fileName) {
   return {};
 }
 
-std::streamsize InputFile::xsgetn(char* out, std::streamsize size) {
-  std::streamsize got = 0;
-  if (size > 0 && gptr() != egptr()) {
-    *out = *gptr();
-    gbump(1);
-    got = 1;
-  }
-  while (got < size) {
-    constexpr std::streamsize kMostPerRead = 1 << 30;
-    const int read = _read(descriptorOf(handle), out + got,
-                           static_cast<unsigned>(std::min(size - got, kMostPerRead)));
-    if (read == 0) break;
-    if (read < 0) throw std::system_error(errno, std::generic_category());
-    got += read;
-  }
-  return got;
+std::size_t InputFile::readOnce(char* out, std::size_t size) {
+  constexpr std::size_t kMostPerRead = std::size_t{1} << 30;
+  const int read =
+      _read(descriptorOf(handle), out, static_cast<unsigned>(std::min(size, kMostPerRead)));
+  if (read < 0) throw std::system_error(errno, std::generic_category());
+  return static_cast<std::size_t>(read);
 }
 
-InputFile::int_type InputFile::underflow() {
-  if (xsgetn(&peeked, 1) != 1) return traits_type::eof();
-  setg(&peeked, &peeked, &peeked + 1);
-  return traits_type::to_int_type(peeked);
-}
-
-InputFile::pos_type InputFile::seekoff(off_type offset, std::ios_base::seekdir way,
-                                       std::ios_base::openmode which) {
-  if ((which & std::ios_base::in) == 0) return pos_type(off_type(-1));
-  // A byte read ahead is given back first.
-  if (way == std::ios_base::cur) offset -= egptr() - gptr();
-  setg(nullptr, nullptr, nullptr);
+std::int64_t InputFile::seekSystem(std::int64_t offset, std::ios_base::seekdir way) {
   const int whence = way == std::ios_base::beg   ? SEEK_SET
                      : way == std::ios_base::cur ? SEEK_CUR
                                                  : SEEK_END;
   const __int64 at = _lseeki64(descriptorOf(handle), offset, whence);
   if (at < 0) throw std::system_error(errno, std::generic_category());
-  return pos_type(static_cast<off_type>(at));
-}
-
-InputFile::pos_type InputFile::seekpos(pos_type position, std::ios_base::openmode which) {
-  return seekoff(off_type(position), std::ios_base::beg, which);
+  return at;
 }
 
 std::error_code listRegularFiles(std::vector<std::string>* names) {
