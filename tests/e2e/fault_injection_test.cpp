@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "expected_tree.h"
@@ -59,14 +60,20 @@ class FaultInjection : public testing::Test {
     return result;
   }
 
-  // The index, counting from 1, of the call that closes name among the
-  // close calls of a run as setup makes it.
-  int closeIndexOf(const std::string& name, ChildSetup setup) const {
-    const fs::path trace = scratch.capture() / "closes";
-    underStrace(&setup, {"-y", "-e", "trace=close"});
+  // The lines that strace, with options, writes of a run, one a call.
+  std::string traceOf(std::vector<std::string> options) const {
+    const fs::path trace = scratch.capture() / "trace";
+    ChildSetup setup;
+    underStrace(&setup, std::move(options));
     setup.wrapper[3] = trace.string();  // the trace instead of /dev/null
     run(setup);
-    std::istringstream lines(readFile(trace));
+    return readFile(trace);
+  }
+
+  // The index, counting from 1, of the call that closes name among the
+  // close calls of a run.
+  int closeIndexOf(const std::string& name) const {
+    std::istringstream lines(traceOf({"-y", "-e", "trace=close"}));
     int index = 0;
     for (std::string line; std::getline(lines, line);) {
       if (line.find("close(") == std::string::npos) continue;
@@ -146,15 +153,9 @@ TEST_F(FaultInjection, EveryFailedReadOfTheRegistrationIsSaidAndWritesNothing) {
   REQUIRE_STRACE();
   const std::string bytes = "A Ann Lee Dr\nx\nA Bob Tan S 7\n";
   writeFile(scratch.run() / "participants.txt", bytes);
-  const fs::path trace = scratch.capture() / "reads";
-  ChildSetup counting;
-  underStrace(&counting, {"-e", "trace=read", "-P", "participants.txt"});
-  counting.wrapper[3] = trace.string();  // the trace instead of /dev/null
-  ASSERT_EQ(run(counting).exitStatus, 0);
+  const std::string trace = traceOf({"-e", "trace=read", "-P", "participants.txt"});
   int reads = 0;
-  for (std::size_t at = 0; (at = readFile(trace).find("read(", at)) != std::string::npos; ++at) {
-    ++reads;
-  }
+  for (std::size_t at = 0; (at = trace.find("read(", at)) != std::string::npos; ++at) ++reads;
   ASSERT_GE(reads, 2) << "both passes read the file";
   for (const char* letter : {"Ann.Lee.txt", "Bob.Tan.txt"}) fs::remove(scratch.run() / letter);
   for (int when = 1; when <= reads; ++when) {
@@ -256,7 +257,7 @@ TEST_F(FaultInjection, LetterWhoseCloseFailedIsKeptAndSaid) {
   REQUIRE_STRACE();
   const std::string bytes = "A Ann Lee Dr\nA Bob Tan S 7\n";
   writeFile(scratch.run() / "participants.txt", bytes);
-  const int index = closeIndexOf("Ann.Lee.txt", {});
+  const int index = closeIndexOf("Ann.Lee.txt");
   ASSERT_GT(index, 0) << "no close of the letter";
   fs::remove(scratch.run() / "Ann.Lee.txt");
   fs::remove(scratch.run() / "Bob.Tan.txt");
