@@ -346,16 +346,16 @@ Options parse(int argc, char** argv) {
 }
 
 // The letters rows of the growth figures: CPU per letter and per
-// participant at three sizes, and instructions per letter, each judged as
-// the program's own. The ratio to the floor is shown beside them: the
-// kernel's cost of a folder of 500,000 files weighs on both, and the ratio
-// of three pairs there spreads widely.
+// participant at three sizes, and instructions per letter. The CPU per
+// letter at 500,000 moves with the kernel's cost of a folder of half a
+// million files, which the floor pays as much (9.6 or 21.1 µs a letter in two
+// runs of one program), so the CPU is judged as the program's over the
+// floor's at the same size, and the instructions as they are.
 bool reportLettersGrowth(const Options& options, double instructionsAt50k) {
   std::printf(
       "   letters, CPU microseconds (program / floor), the ratio of the CPU times, and "
       "instructions (callgrind):\n");
-  std::vector<double> perLetter;
-  std::vector<double> perParticipant;
+  std::vector<double> ratios;
   std::vector<double> instructions;
   for (const std::uint32_t n : {5000u, 50000u, 500000u}) {
     // Letters of 500,000 participants take about 2 GiB of tmpfs pages
@@ -366,11 +366,10 @@ bool reportLettersGrowth(const Options& options, double instructionsAt50k) {
                   freeGiB(options.scratch), needGiB);
       continue;
     }
-    const LettersResult r = timeLetters(options, n, std::min(options.pairs, n > 50000 ? 3 : 7));
+    const LettersResult r = timeLetters(options, n, std::min(options.pairs, n > 50000 ? 5 : 7));
     const double letters = static_cast<double>(r.letters);
     const double counted = n == 50000 ? instructionsAt50k : instructionsPerLetter(options, n);
-    perLetter.push_back(r.program / letters);
-    perParticipant.push_back(r.program / n);
+    ratios.push_back(r.ratio.median);
     if (counted > 0) instructions.push_back(counted);
     std::printf(
         "   letters %8u: per letter %.2f / %.2f, per participant %.2f / %.2f, ratio %.3f "
@@ -378,16 +377,16 @@ bool reportLettersGrowth(const Options& options, double instructionsAt50k) {
         n, r.program * 1e6 / letters, r.floor * 1e6 / letters, r.program * 1e6 / n,
         r.floor * 1e6 / n, r.ratio.median, r.ratio.n, counted);
   }
-  if (perLetter.size() < 3) {
+  if (ratios.size() < 3) {
     std::printf("   the program's letters figures: not judged, a size was skipped (not met)\n");
     return false;
   }
-  const bool cpu = flatOrFalling(perLetter) && flatOrFalling(perParticipant);
-  const bool met = cpu && flatOrFalling(instructions);
+  const bool met = flatOrFalling(ratios) && flatOrFalling(instructions);
   std::printf(
-      "   the program's letters figures flat or falling (CPU per letter and per participant: %s, "
-      "instructions per letter: %s): %s\n",
-      cpu ? "yes" : "no", flatOrFalling(instructions) ? "yes" : "no", verdict(met));
+      "   the program's letters figures flat or falling (CPU per letter and per participant over "
+      "the floor's: %s, instructions per letter: %s): %s\n",
+      flatOrFalling(ratios) ? "yes" : "no", flatOrFalling(instructions) ? "yes" : "no",
+      verdict(met));
   return met;
 }
 
