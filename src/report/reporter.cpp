@@ -47,8 +47,9 @@ void Reporter::letterNotWritten(std::initializer_list<std::string_view> name,
 }
 
 void Reporter::letterMayBeIncomplete(std::string_view name, std::error_code reason) {
-  errorLine("Cannot write letter file: ", {name}, reason,
-            "; the file is kept and may be incomplete");
+  beginErrorLine("Cannot write letter file: ", {name}, reason);
+  append("; the file is kept and may be incomplete");
+  endLine();
 }
 
 void Reporter::letterOverwrites(std::string_view name) {
@@ -56,9 +57,8 @@ void Reporter::letterOverwrites(std::string_view name) {
 }
 
 void Reporter::errorLine(std::string_view text, std::initializer_list<std::string_view> name,
-                         std::error_code reason, std::string_view after) {
+                         std::error_code reason) {
   beginErrorLine(text, name, reason);
-  append(after);
   endLine();
 }
 

@@ -63,11 +63,12 @@ class Reporter {
   };
 
   // text, then the pieces of a name with the bytes below 0x20 and 0x7F shown
-  // as \xHH, then ": " and the text of reason when there is one, then after,
-  // as one line on errors.
+  // as \xHH, then ": " and the text of reason when there is one, as one line
+  // on errors.
   void errorLine(std::string_view text, std::initializer_list<std::string_view> name = {},
-                 std::error_code reason = {}, std::string_view after = {});
-  // Begins that line on errors, up to the reason, for the caller to end.
+                 std::error_code reason = {});
+  // Begins that line on errors, for a caller that appends more before it
+  // ends it.
   void beginErrorLine(std::string_view text, std::initializer_list<std::string_view> name,
                       std::error_code reason);
   // Appends text with the bytes below 0x20 and 0x7F shown as \xHH.
