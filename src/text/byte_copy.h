@@ -8,6 +8,18 @@
 
 namespace conference {
 
+// Copies the first and the last word of a piece of one to two words' size,
+// which overlap when it is shorter than two words.
+template <typename Word>
+void copyHeadAndTail(char* out, const char* from, std::size_t size) {
+  Word head = 0;
+  Word tail = 0;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
+  std::memcpy(out, &head, sizeof head);
+  std::memcpy(out + size - sizeof tail, &tail, sizeof tail);
+}
+
 // Copies piece to out, which must not overlap it and must have room for it,
 // and returns the end of the copy. A piece of up to 16 bytes, as names and
 // titles are, is copied inline as two words that may overlap, which costs
@@ -18,19 +30,9 @@ inline char* copyBytes(char* out, std::string_view piece) {
   if (size > 16) {
     std::memcpy(out, from, size);
   } else if (size >= 8) {
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    std::memcpy(&head, from, sizeof head);
-    std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
-    std::memcpy(out, &head, sizeof head);
-    std::memcpy(out + size - sizeof tail, &tail, sizeof tail);
+    copyHeadAndTail<std::uint64_t>(out, from, size);
   } else if (size >= 4) {
-    std::uint32_t head = 0;
-    std::uint32_t tail = 0;
-    std::memcpy(&head, from, sizeof head);
-    std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
-    std::memcpy(out, &head, sizeof head);
-    std::memcpy(out + size - sizeof tail, &tail, sizeof tail);
+    copyHeadAndTail<std::uint32_t>(out, from, size);
   } else if (size > 0) {
     out[0] = from[0];
     out[size / 2] = from[size / 2];
