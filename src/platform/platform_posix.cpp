@@ -110,7 +110,7 @@ std::error_code InputFile::open(std::string_view fileName) {
   int descriptor = -1;
   do {
     descriptor = ::open(fileName.data(), kFlags);
-  } while (descriptor < 0 && errno == EINTR);
+  } while (descriptor < 0 && resumeAfter(errno));
   if (descriptor < 0) return lastError();
   // Judged as opened, so that nothing can change between the check and the
   // reads.
@@ -139,7 +139,7 @@ std::size_t InputFile::readOnce(char* out, std::size_t size) {
   for (;;) {
     const ssize_t read = ::read(descriptorOf(handle), out, size);
     if (read >= 0) return static_cast<std::size_t>(read);
-    if (errno != EINTR) throw std::system_error(lastError());
+    if (!resumeAfter(errno)) throw std::system_error(lastError());
   }
 }
 
