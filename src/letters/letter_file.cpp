@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cassert>
-#include <cstring>
 
 #include "letters/letter_name.h"
 #include "text/byte_copy.h"

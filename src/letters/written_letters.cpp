@@ -1,8 +1,6 @@
 #include "letters/written_letters.h"
 
-#include <algorithm>
 #include <cstring>
-#include <functional>
 #include <new>
 #include <utility>
 

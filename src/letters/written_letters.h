@@ -53,7 +53,7 @@ class WrittenLetters {
   static constexpr std::uint32_t kRemoved = kEmpty - 1;
   static constexpr std::size_t kFirstSlots = 64;
 
-  // The key stored at offset in keys.
+  // The key that slot records.
   std::string_view keyAt(const Slot& slot) const {
     return std::string_view(keys.data() + slot.offset, slot.size);
   }

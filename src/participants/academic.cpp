@@ -1,7 +1,6 @@
 #include "participants/academic.h"
 
 #include <string>
-#include <utility>
 
 #include "letters/letter_writer.h"
 

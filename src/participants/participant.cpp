@@ -1,7 +1,5 @@
 #include "participants/participant.h"
 
-#include <utility>
-
 namespace conference {
 
 Participant::Participant() = default;
