@@ -342,10 +342,10 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase("RegistrationIsADirectory")
             .prepare(Prepared::kDirectory, "participants.txt")
             .err("Cannot open participants.txt: Is a directory\n"),
+        // Under Wine too, which shows the device through the link.
         RunCase("RegistrationIsNotARegularFile")
             .prepare(Prepared::kSymlink, "participants.txt", "/dev/null")
-            .err("Cannot open participants.txt: not a regular file\n")
-            .only(Only::kLinux),
+            .err("Cannot open participants.txt: not a regular file\n"),
         RunCase("UnreadableRegistration")
             .prepare(Prepared::kUnreadableFile, "participants.txt", "A Ann Lee Dr\n")
             .err("Cannot open participants.txt: Permission denied\n")
