@@ -43,6 +43,14 @@ class FaultInjection : public testing::Test {
     if (kSanitized) setup->environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
   }
 
+  // Has setup fail the program's allocation number at, or make the file
+  // unreached when the run makes fewer.
+  static void failAllocation(ChildSetup* setup, int at, const fs::path& unreached) {
+    setup->environment = {"LD_PRELOAD=" CONFERENCE_LETTERS_FAIL_ALLOCATION,
+                          "FAIL_ALLOCATION=" + std::to_string(at),
+                          "FAIL_ALLOCATION_UNREACHED=" + unreached.string()};
+  }
+
   bool haveStrace() {
     const ChildUsage usage =
         runChild({"strace", "-V"}, scratch.capture(), scratch.capture() / "strace-out",
@@ -431,9 +439,7 @@ TEST_F(FaultInjection, EveryFailedAllocationEndsInAWholeResult) {
       if (name != "participants.txt") fs::remove(scratch.run() / name);
     }
     ChildSetup setup;
-    setup.environment = {"LD_PRELOAD=" CONFERENCE_LETTERS_FAIL_ALLOCATION,
-                         "FAIL_ALLOCATION=" + std::to_string(at),
-                         "FAIL_ALLOCATION_UNREACHED=" + unreached.string()};
+    failAllocation(&setup, at, unreached);
     const RunResult result = run(setup);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     const std::map<std::string, std::string> tree = listTree(scratch.run());
@@ -475,9 +481,7 @@ TEST_F(FaultInjection, FailedAllocationLosesOnlyPartsOfTheMissingFileLine) {
   for (int at = 1; !fs::exists(unreached) && at < 5000; ++at) {
     SCOPED_TRACE("allocation " + std::to_string(at));
     ChildSetup setup;
-    setup.environment = {"LD_PRELOAD=" CONFERENCE_LETTERS_FAIL_ALLOCATION,
-                         "FAIL_ALLOCATION=" + std::to_string(at),
-                         "FAIL_ALLOCATION_UNREACHED=" + unreached.string()};
+    failAllocation(&setup, at, unreached);
     const RunResult result = run(setup);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, "");
@@ -501,7 +505,8 @@ TEST_F(FaultInjection, FailedAllocationHidesNoOverwrite) {
   for (const std::string names :
        {"Ann Lee", "Bartholomew-Alexander-James Montgomery-Fitzwilliam"}) {
     SCOPED_TRACE(names);
-    const std::string bytes = "A " + names + " Dr\nA " + names + " S 5\n";
+    std::string bytes = "A " + names;
+    bytes.append(" Dr\nA ").append(names).append(" S 5\n");
     const std::string letter =
         names.substr(0, names.find(' ')) + "." + names.substr(names.find(' ') + 1) + ".txt";
     writeFile(scratch.run() / "participants.txt", bytes);
@@ -513,9 +518,7 @@ TEST_F(FaultInjection, FailedAllocationHidesNoOverwrite) {
       SCOPED_TRACE("allocation " + std::to_string(at));
       fs::remove(scratch.run() / letter);
       ChildSetup setup;
-      setup.environment = {"LD_PRELOAD=" CONFERENCE_LETTERS_FAIL_ALLOCATION,
-                           "FAIL_ALLOCATION=" + std::to_string(at),
-                           "FAIL_ALLOCATION_UNREACHED=" + unreached.string()};
+      failAllocation(&setup, at, unreached);
       const RunResult result = run(setup);
       ASSERT_EQ(result.exitStatus, 0) << result.err;
       if (result.err.find("Cannot write letter file: " + letter + ": ") != std::string::npos ||
