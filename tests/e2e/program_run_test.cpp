@@ -339,8 +339,18 @@ INSTANTIATE_TEST_SUITE_P(
             .prepare(Prepared::kSymlink, "participants.txt.txt", "saved.txt")
             .err(kMissing + " (the folder holds participants.txt.txt)\n")
             .only(Only::kLinux),
+        RunCase("LinkToAFolderIsNotNamed")
+            .prepare(Prepared::kDirectory, "saved")
+            .prepare(Prepared::kSymlink, "participants.txt.txt", "saved")
+            .err(kMissing + "\n")
+            .only(Only::kLinux),
         RunCase("RegistrationIsADirectory")
             .prepare(Prepared::kDirectory, "participants.txt")
+            .err("Cannot open participants.txt: Is a directory\n"),
+        // The hint is for a missing file only.
+        RunCase("RegistrationIsADirectoryBesideALookAlike")
+            .prepare(Prepared::kDirectory, "participants.txt")
+            .prepare(Prepared::kFile, "participants.txt.txt", "A Ann Lee Dr\n")
             .err("Cannot open participants.txt: Is a directory\n"),
         // Under Wine too, which shows the device through the link.
         RunCase("RegistrationIsNotARegularFile")
