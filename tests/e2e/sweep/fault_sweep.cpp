@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -111,7 +112,7 @@ struct Failure {
 struct Injection {
   const Scenario* scenario = nullptr;
   std::vector<Failure> failures;
-  bool wayBack = false;  // whether to trace the run for its way back
+  bool wayBack = false;  // whether to follow its way back
 
   std::string options() const {
     std::string text;
@@ -137,7 +138,7 @@ class Sweep {
     std::vector<Injection> first;
     for (const Scenario& scenario : scenarios()) {
       const Run recorded = runOne({&scenario, {}, true});
-      judge({&scenario, {}, false}, recorded.outcome);
+      judge({&scenario, {}, false}, recorded);
       baseline[&scenario] = recorded.outcome;
       for (const TracedCall& call : recorded.calls) {
         const std::string at = std::to_string(call.index);
@@ -178,7 +179,7 @@ class Sweep {
       workers.emplace_back([&] {
         for (std::size_t i; (i = next++) < injections.size();) {
           const Run run = runOne(injections[i]);
-          judge(injections[i], run.outcome);
+          judge(injections[i], run);
           if (then) then(injections[i], run);
         }
       });
@@ -248,8 +249,8 @@ class Sweep {
       setup.output = e2e::ChildSetup::Output::kAppend;
     }
     if (scenario.streams == Streams::kClosed) setup.closedStreams = {1, 2};
-    for (const char* word : {"strace", "-f", "-o"}) setup.wrapper.emplace_back(word);
-    setup.wrapper.push_back(injection.wayBack ? trace.string() : "/dev/null");
+    for (const char* word : {"strace", "-f", "-y", "-o"}) setup.wrapper.emplace_back(word);
+    setup.wrapper.push_back(trace.string());
     for (const Failure& failure : injection.failures) {
       setup.wrapper.emplace_back("-e");
       setup.wrapper.push_back(failure.option());
@@ -265,12 +266,12 @@ class Sweep {
       if (scenario.streams == Streams::kFiles) run.outcome.err = e2e::readFile(root / "err");
     }
     run.outcome.tree = e2e::listTree(folder);
-    if (injection.wayBack) run.calls = programCalls(e2e::readFile(trace));
+    run.calls = programCalls(e2e::readFile(trace));
     ++runs;
     return run;
   }
 
-  void judge(const Injection& injection, const Outcome& outcome) {
+  void judge(const Injection& injection, const Run& run) {
     const Scenario& scenario = *injection.scenario;
     Setting setting;
     const auto registration = scenario.folder.find("participants.txt");
@@ -286,7 +287,20 @@ class Sweep {
           failure.call == "write" && (&failure != &injection.failures.front() ||
                                       failure.when.find_first_of("+.") != std::string::npos);
     }
-    const std::vector<std::string> broken = brokenPromises(setting, outcome);
+    // A failed close counts until the name is opened again.
+    for (const TracedCall& call : run.calls) {
+      if (call.injected && call.name == "close" && !call.path.empty()) {
+        setting.closeFailed.insert(fs::path(call.path).filename().string());
+      }
+      if (call.name != "openat" || call.injected) continue;
+      const std::size_t result = call.line.rfind(") = ");
+      for (auto name = setting.closeFailed.begin(); name != setting.closeFailed.end();) {
+        const bool opened = result != std::string::npos &&
+                            call.line.find("/" + *name + ">", result) != std::string::npos;
+        name = opened ? setting.closeFailed.erase(name) : std::next(name);
+      }
+    }
+    const std::vector<std::string> broken = brokenPromises(setting, run.outcome);
     if (broken.empty()) return;
     const std::lock_guard<std::mutex> lock(output);
     ++failedRuns;

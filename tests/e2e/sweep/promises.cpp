@@ -145,10 +145,17 @@ class Judge {
         }
         continue;
       }
+      const bool kept = said("Cannot write letter file: " + name + ": ", kKept);
+      // Once closing failed, the file may lack what the system never
+      // stored, whatever it holds now.
+      if (setting.closeFailed.count(name) != 0 && setting.streamsSeen &&
+          !setting.reportsMayBeLost && !kept) {
+        broken.push_back("letter whose close failed not said to be kept: " + name);
+        continue;
+      }
       if (bytes == texts->second.back()) continue;
       std::vector<std::string> candidates = texts->second;
       if (old != setting.before.end()) candidates.push_back(old->second);
-      const bool kept = said("Cannot write letter file: " + name + ": ", kKept);
       const bool whole = isAmong(bytes, candidates, false);
       if (!isAmong(bytes, candidates, true)) {
         broken.push_back("letter holds bytes of no letter: " + name);

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct Setting {
   bool joined = false;                        // both streams go to one file (2>&1)
   bool signalled = false;                     // an interruption came with the failure
   bool reportsMayBeLost = false;              // writes fail at more than one call
+  std::set<std::string> closeFailed;          // the files whose close failed
 };
 
 // What a run left.

@@ -18,9 +18,17 @@ std::vector<TracedCall> programCalls(const std::string& trace) {
     const std::string name = line.substr(start, open - start);
     if (name.empty() || name.find_first_of(" -+<") != std::string::npos) continue;
     const int index = ++counts[name];
-    started = started || line.find("fcntl(0, F_GETFD)") != std::string::npos;
+    started = started || (name == "fcntl" && line.find("fcntl(0") != std::string::npos &&
+                          line.find("F_GETFD") != std::string::npos);
     if (!started) continue;
-    calls.push_back({name, index, line.find("(INJECTED") != std::string::npos, line});
+    // With -y, a descriptor is followed by its path: "close(4</dir/Ann.Lee.txt>)".
+    std::string path;
+    const std::size_t from = line.find('<', open);
+    const std::size_t to = line.find('>', from);
+    if (from != std::string::npos && to != std::string::npos) {
+      path = line.substr(from + 1, to - from - 1);
+    }
+    calls.push_back({name, index, line.find("(INJECTED") != std::string::npos, path, line});
   }
   return calls;
 }

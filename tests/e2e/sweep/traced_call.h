@@ -11,10 +11,11 @@ struct TracedCall {
   std::string name;  // "openat", "write", ...
   int index = 0;     // among this name's calls of the run, from 1
   bool injected = false;
-  std::string line;  // strace's line, for the report
+  std::string path;  // of the first descriptor, traced with -y; else empty
+  std::string line;  // strace's line
 };
 
-// The calls of a trace written by `strace -f -o FILE`, in order, from the
+// The calls of a trace written by `strace -f -y -o FILE`, in order, from the
 // first that the program itself makes (its check of standard input) on:
 // the dynamic loader's calls before it count towards the indices but are
 // left out, since failing them fails no promise of the program.
