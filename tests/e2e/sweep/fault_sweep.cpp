@@ -19,6 +19,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -287,17 +288,28 @@ class Sweep {
           failure.call == "write" && (&failure != &injection.failures.front() ||
                                       failure.when.find_first_of("+.") != std::string::npos);
     }
-    // A failed close counts until the name is opened again.
+    // A failed close counts for a file that this run emptied, made or
+    // wrote through that descriptor, until the name is opened again.
+    std::set<std::string> touched;
     for (const TracedCall& call : run.calls) {
-      if (call.injected && call.name == "close" && !call.path.empty()) {
-        setting.closeFailed.insert(fs::path(call.path).filename().string());
-      }
-      if (call.name != "openat" || call.injected) continue;
       const std::size_t result = call.line.rfind(") = ");
-      for (auto name = setting.closeFailed.begin(); name != setting.closeFailed.end();) {
-        const bool opened = result != std::string::npos &&
-                            call.line.find("/" + *name + ">", result) != std::string::npos;
-        name = opened ? setting.closeFailed.erase(name) : std::next(name);
+      const bool done = !call.injected && result != std::string::npos &&
+                        call.line.compare(result + 4, 2, "-1") != 0;
+      if (call.name == "openat" && done) {
+        const std::size_t from = call.line.find('<', result);
+        const std::string path = call.line.substr(from + 1, call.line.find('>', from) - from - 1);
+        const std::string name = fs::path(path).filename().string();
+        setting.closeFailed.erase(name);
+        touched.erase(name);
+        if (call.line.find("O_TRUNC") != std::string::npos ||
+            call.line.find("O_EXCL") != std::string::npos) {
+          touched.insert(name);
+        }
+      }
+      const std::string name = fs::path(call.path).filename().string();
+      if ((call.name == "write" || call.name == "ftruncate") && done) touched.insert(name);
+      if (call.name == "close" && call.injected && touched.count(name) != 0) {
+        setting.closeFailed.insert(name);
       }
     }
     const std::vector<std::string> broken = brokenPromises(setting, run.outcome);

@@ -17,7 +17,7 @@ struct Setting {
   bool joined = false;                        // both streams go to one file (2>&1)
   bool signalled = false;                     // an interruption came with the failure
   bool reportsMayBeLost = false;              // writes fail at more than one call
-  std::set<std::string> closeFailed;          // the files whose close failed
+  std::set<std::string> closeFailed;          // files this run wrote whose close failed
 };
 
 // What a run left.
