@@ -6,10 +6,12 @@
 #include <windows.h>
 #endif
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "letters/key_hash.h"
 #include "platform/platform.h"
 #include "support/named_case.h"
 
@@ -41,6 +43,27 @@ TEST(WrittenLetters, FindsEveryKeyAfterGrowingAndRemoving) {
   for (int i = 0; i < 1000; i += 2) written.remove(std::to_string(i) + ".x.txt");
   for (int i = 0; i < 1000; ++i) {
     EXPECT_EQ(written.add(std::to_string(i) + ".X.txt"), i % 2 == 0) << i;
+  }
+}
+
+// A byte dropped or read twice at the end of a key would only slow the index
+// down, never show in what it answers; so the hash itself, for every length
+// up to several words and at every position.
+TEST(KeyHash, HashesEqualKeysAlikeAndKeysDifferingInOneByteApart) {
+  const std::string text = "Ada.Lovelace-Byron.txt Grace.Hopper.txt;";
+  for (std::size_t length = 1; length <= text.size(); ++length) {
+    const std::string key = text.substr(0, length);
+    const std::uint64_t hash = hashOf(key);
+    // The same bytes elsewhere in memory, at another alignment.
+    const std::string shifted = "x" + key;
+    ASSERT_EQ(hashOf(std::string_view(shifted).substr(1)), hash) << "length " << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const unsigned flip : {0x01u, 0x20u, 0x80u, 0xFFu}) {
+        std::string other = key;
+        other[at] = static_cast<char>(static_cast<unsigned char>(other[at]) ^ flip);
+        EXPECT_NE(hashOf(other), hash) << "length " << length << ", byte " << at << " ^ " << flip;
+      }
+    }
   }
 }
 
