@@ -1,6 +1,7 @@
 #include "reading/token_reader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace conference {
@@ -109,6 +110,7 @@ void TokenReader::keepHeldTokens() {
 void TokenReader::readToken(std::string_view* token, std::size_t keep, std::string* spilled) {
   tokenStartLine = line;
   const char* start = next;
+  assert(*end == ' ');
   next = tokenEnd(start);
   if (next != end) {
     *token = std::string_view(start, std::min(static_cast<std::size_t>(next - start), keep));

@@ -1,6 +1,7 @@
 #ifndef CONFERENCE_LETTERS_READING_TOKEN_READER_H_
 #define CONFERENCE_LETTERS_READING_TOKEN_READER_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -67,6 +68,7 @@ class TokenReader {
   // at most kMostTogether.
   static constexpr std::size_t kMostTogether = 3;
   std::size_t nextTokens(std::string_view* tokens, std::size_t count) {
+    assert(count <= kMostTogether);
     for (std::size_t found = 0; found < count; ++found) {
       if (!quickToken(&tokens[found], std::string::npos)) {
         return nextTokensFrom(tokens, count, found);
@@ -105,6 +107,8 @@ class TokenReader {
   bool quickToken(std::string_view* token, std::size_t keep) {
     const char* start = next;
     if (start == end || afterCarriageReturn) return false;
+    // The blank after the block: what *start and tokenEnd() read at the end.
+    assert(*end == ' ');
     std::uint64_t lines = line;
     const char c = *start++;
     if (c == '\n') {

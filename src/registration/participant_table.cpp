@@ -182,7 +182,6 @@ void ParticipantTable::writeLetters() {
 }
 
 const Participant* ParticipantTable::getParticipant(std::int32_t slot) const {
-  assert(participants != nullptr && slot >= 0 && slot < slotCount);
   return this->slot(slot).get();
 }
 

@@ -1,6 +1,7 @@
 #ifndef CONFERENCE_LETTERS_REGISTRATION_PARTICIPANT_TABLE_H_
 #define CONFERENCE_LETTERS_REGISTRATION_PARTICIPANT_TABLE_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -75,6 +76,7 @@ class ParticipantTable {
   ArenaParticipant readParticipant(TokenReader& reader, bool* complete);
   // The slot at index, which must be in 0 .. slotCount - 1.
   ArenaParticipant& slot(std::int32_t index) const {
+    assert(participants != nullptr && index >= 0 && index < slotCount);
     return participants[static_cast<std::size_t>(index)];
   }
   // The one way the table is emptied: every participant destroyed in slot
