@@ -18,13 +18,13 @@ WrittenLetters::WrittenLetters(KeyFunction keyOf) : keyOf(keyOf) {}
 
 WrittenLetters::~WrittenLetters() = default;
 
-WrittenLetters::Slot& WrittenLetters::find(std::string_view wanted, std::uint64_t hash) {
+WrittenLetters::Slot& WrittenLetters::find(std::string_view key, std::uint64_t hash) {
   const std::uint32_t tag = tagOf(hash);
   const std::size_t mask = slots.size() - 1;
   for (auto i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
     Slot& slot = slots[i];
     if (slot.offset == kEmpty) return slot;
-    if (slot.tag == tag && slot.offset != kRemoved && keyAt(slot) == wanted) return slot;
+    if (slot.tag == tag && slot.offset != kRemoved && keyAt(slot) == key) return slot;
   }
 }
 
