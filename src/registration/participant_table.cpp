@@ -181,8 +181,8 @@ void ParticipantTable::writeLetters() {
   }
 }
 
-const Participant* ParticipantTable::getParticipant(std::int32_t slot) const {
-  return this->slot(slot).get();
+const Participant* ParticipantTable::getParticipant(std::int32_t index) const {
+  return slot(index).get();
 }
 
 bool ParticipantTable::store(ArenaParticipant participant, std::int32_t* storedCount) {
