@@ -27,7 +27,8 @@ struct DestroyInArena {
 using ArenaParticipant = std::unique_ptr<Participant, DestroyInArena>;
 
 // The memory of the participants of one table, taken in large blocks so
-// that a participant costs no allocation of its own. Each participant that
+// that a participant costs no allocation of its own (its long names still
+// do). Each participant that
 // make() returns is owned by its pointer, which destroys it; the memory of
 // all goes back at once by release() or with the arena, which requires every
 // participant made since the last release() to be destroyed first (debug
