@@ -36,20 +36,21 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
     if (letter.write(part) || interruptions.interrupted()) break;
   }
   if (interruptions.interrupted()) {
-    letter.abandon();
+    const std::error_code failure = letter.abandon();
+    // A letter left behind is said before the run ends.
+    if (letter.wasKept()) reporter.letterMayBeIncomplete(letter.getName(), failure);
     interruptions.endByInterruption();
   }
   const std::error_code failure = letter.close();
   // The letter is whole, kept or gone: an interruption now leaves it as it
-  // is.
-  endIfInterrupted();
-  if (!failure) return;
+  // is, once what became of it is said.
   if (letter.wasKept()) {
     reporter.letterMayBeIncomplete(letter.getName(), failure);
-    return;
+  } else if (failure) {
+    if (first) written.remove(letter.getName());
+    reporter.letterNotWritten({letter.getName()}, failure);
   }
-  if (first) written.remove(letter.getName());
-  reporter.letterNotWritten({letter.getName()}, failure);
+  endIfInterrupted();
 }
 
 void LetterWriter::reportNotWritten(std::string_view firstName, std::string_view lastName,

@@ -59,9 +59,11 @@ class OutputFile {
   // directory, a device or a file that another program put under the name
   // since stays (on Windows, where nothing can take the name of a file open
   // without shared deletion, as long as it was open; the moment between its
-  // closing and its removal is not guarded). Never fails. Requires an open
-  // file: once it is closed, the file under the name may be anyone's.
-  void discard() noexcept;
+  // closing and its removal is not guarded). Returns false when the file
+  // may still be under the name: its identity or the name's status could
+  // not be read, or the removal failed; else true. Requires an open file:
+  // once it is closed, the file under the name may be anyone's.
+  bool discard() noexcept;
 
  private:
   static constexpr std::intptr_t kClosed = -1;

@@ -273,15 +273,19 @@ std::string_view fileKey(std::string_view name, std::string* storage) {
   return *storage;
 }
 
-void OutputFile::discard() noexcept {
+bool OutputFile::discard() noexcept {
   close();
   const DWORD attributes = GetFileAttributesW(wideName.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  // A name that no longer holds the file has none of it left to remove.
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
   if ((attributes &
        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
-    return;
+    return true;
   }
-  DeleteFileW(wideName.c_str());
+  return DeleteFileW(wideName.c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 // The registration file goes through the C runtime's descriptors, whose

@@ -147,6 +147,91 @@ TEST_F(FaultInjection, InterruptionWhileAFailedLetterIsClosedLeavesNoHalfLetter)
             (std::map<std::string, std::string>{{"participants.txt", kAnnLee}}));
 }
 
+struct KeptLetterCase : support::NamedCase {
+  std::vector<std::string> injections;  // for the calls on Ann's letter
+  std::string reason;                   // the failure said for it
+  int signal = 0;                       // the signal sent with the failure, or 0
+};
+
+class KeptLetters : public FaultInjection, public testing::WithParamInterface<KeptLetterCase> {};
+
+// Ann's letter fails, and so does its removal, or its closing is
+// interrupted as it fails: the file stays, part-written, and is said to
+// before the run ends; Bob's letter is whole unless the run was ended.
+TEST_P(KeptLetters, AreSaidBeforeTheRunGoesOn) {
+  REQUIRE_STRACE();
+  const std::string bytes = "A Ann Lee Dr\nA Bob Tan Prof\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  ChildSetup setup;
+  std::vector<std::string> options = {"-P", "Ann.Lee.txt", "-P",
+                                      (scratch.run() / "Ann.Lee.txt").string()};
+  for (const std::string& injection : GetParam().injections) {
+    options.insert(options.end(), {"-e", injection});
+  }
+  underStrace(&setup, options);
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.signal, GetParam().signal);
+  EXPECT_EQ(result.exitStatus, GetParam().signal == 0 ? 0 : -1);
+  const std::string kept = "Cannot write letter file: Ann.Lee.txt: " + GetParam().reason +
+                           "; the file is kept and may be incomplete\n";
+  EXPECT_EQ(result.err, kept);
+  std::map<std::string, std::string> tree = listTree(scratch.run());
+  const std::string whole = expectedTree(bytes, "", program).at("Ann.Lee.txt");
+  ASSERT_EQ(tree.count("Ann.Lee.txt"), 1u);
+  EXPECT_EQ(whole.rfind(tree["Ann.Lee.txt"], 0), 0u) << tree["Ann.Lee.txt"];
+  tree.erase("Ann.Lee.txt");
+  std::map<std::string, std::string> expected = expectedTree(bytes, kept, program);
+  expected.erase("Ann.Lee.txt");
+  if (GetParam().signal != 0) expected.erase("Bob.Tan.txt");
+  EXPECT_EQ(tree, expected);
+}
+
+// Of the letter: its second write, the status of its descriptor, then that
+// of its name, its removal, its closing.
+const std::string kSecondWrite = "inject=write:error=";
+const std::string kStatusCalls = "inject=fstat,newfstatat,statx:error=";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptLetters,
+    testing::Values(
+        KeptLetterCase{"RemovalRefused",
+                       {kSecondWrite + "EFBIG:when=2", "inject=unlink,unlinkat:error=EACCES"},
+                       "File too large"},
+        KeptLetterCase{"RemovalNotPermitted",
+                       {kSecondWrite + "ENOSPC:when=2", "inject=unlink,unlinkat:error=EPERM"},
+                       "No space left on device"},
+        KeptLetterCase{"RemovalFailsOnTheDisk",
+                       {kSecondWrite + "ENOSPC:when=2", "inject=unlink,unlinkat:error=EIO"},
+                       "No space left on device"},
+        KeptLetterCase{"IdentityUnknown",
+                       {kSecondWrite + "ENOSPC:when=2", kStatusCalls + "EIO:when=1"},
+                       "No space left on device"},
+        KeptLetterCase{"NameUnreadable",
+                       {kSecondWrite + "ENOSPC:when=2", kStatusCalls + "EIO:when=2"},
+                       "No space left on device"},
+        KeptLetterCase{
+            "RemovalRefusedWhileInterrupted",
+            {kSecondWrite + "ENOSPC:signal=SIGINT:when=2", "inject=unlink,unlinkat:error=EACCES"},
+            "No space left on device",
+            SIGINT},
+        KeptLetterCase{"CloseFailsAsInterrupted",
+                       {"inject=close:error=EIO:signal=SIGINT:when=1"},
+                       "Input/output error",
+                       SIGINT},
+        KeptLetterCase{"CloseFailsAsTerminated",
+                       {"inject=close:error=ENOSPC:signal=SIGTERM:when=1"},
+                       "No space left on device",
+                       SIGTERM},
+        KeptLetterCase{"CloseCutShortAsHungUp",
+                       {"inject=close:error=EINTR:signal=SIGHUP:when=1"},
+                       "Interrupted system call",
+                       SIGHUP},
+        KeptLetterCase{"CloseOverQuotaAsInterrupted",
+                       {"inject=close:error=EDQUOT:signal=SIGINT:when=1"},
+                       "Disk quota exceeded",
+                       SIGINT}),
+    support::caseName);
+
 // Every read of the registration file, the first of each pass and the
 // byte order mark's among them, failing in turn.
 TEST_F(FaultInjection, EveryFailedReadOfTheRegistrationIsSaidAndWritesNothing) {
