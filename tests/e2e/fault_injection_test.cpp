@@ -430,6 +430,25 @@ TEST_F(FaultInjection, FailedLineLosesThatLineOnly) {
       << messagesLost.err;
 }
 
+// Standard output and standard error both full for a while: the notice of
+// the lost messages is owed until standard error takes a line again.
+TEST_F(FaultInjection, NoticeOfLostMessagesWaitsForRoom) {
+  REQUIRE_STRACE();
+  writeFile(scratch.run() / "participants.txt", "x\ny\nA a/b c Dr\n");
+  ChildSetup setup;
+  // Both messages and both tries of the notice.
+  underStrace(&setup, {"-P", (scratch.capture() / "stdout").string(), "-P",
+                       (scratch.capture() / "stderr").string(), "-e",
+                       "inject=write:error=ENOSPC:when=1..4"});
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(
+      result.err.rfind("Cannot write to standard output\nCannot write letter file: a/b.c.txt: ", 0),
+      0u)
+      << result.err;
+}
+
 // A failed letter is forgotten, so a later letter of the same name is no
 // overwrite of it.
 TEST_F(FaultInjection, FailedLetterIsNoEarlierLetter) {
