@@ -510,6 +510,47 @@ TEST_F(FaultInjection, EveryFailedAllocationEndsInAWholeResult) {
   EXPECT_GT(runs, 10) << "the preloaded allocator failed nothing";
 }
 
+// From each allocation on, every one at least as large fails, as when
+// memory has run short for good: every letter is whole, or named on
+// standard error, even where its name is too long to copy without memory.
+TEST_F(FaultInjection, LetterLostForWantOfMemoryIsAlwaysSaid) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers allocate for themselves";
+  const std::string bytes =
+      "A Bartholomew-Alexander-James Montgomery-Fitzwilliam Dr\nA Cy Do Prof\nA "
+      "Maximiliana-Konstantina Wu S 12\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const std::map<std::string, std::string> whole = expectedTree(bytes, "", program);
+  const fs::path unreached = scratch.capture() / "unreached";
+  int lost = 0;
+  for (int at = 1; !fs::exists(unreached) && at < 5000; ++at) {
+    SCOPED_TRACE("allocation " + std::to_string(at) + " and every one as large after it");
+    for (const auto& [name, text] : whole) {
+      if (name != "participants.txt") fs::remove(scratch.run() / name);
+    }
+    ChildSetup setup;
+    setup.environment = {"LD_PRELOAD=" CONFERENCE_LETTERS_FAIL_ALLOCATION,
+                         "FAIL_ALLOCATION=" + std::to_string(at), "FAIL_ALLOCATION_PERSISTENT=1",
+                         "FAIL_ALLOCATION_UNREACHED=" + unreached.string()};
+    const RunResult result = run(setup);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const std::map<std::string, std::string> tree = listTree(scratch.run());
+    if (result.err == "Not enough memory to read participants.txt\n") {
+      EXPECT_EQ(tree, (std::map<std::string, std::string>{{"participants.txt", bytes}}));
+      continue;
+    }
+    // Each letter not in the folder is named, with or without its reason.
+    EXPECT_EQ(tree, expectedTree(bytes, result.err, program)) << result.err;
+    std::istringstream lines(result.err);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_EQ(line.rfind("Cannot write letter file: ", 0), 0u) << line;
+      EXPECT_EQ(whole.count(line.substr(26, line.find(".txt") + 4 - 26)), 1u) << line;
+      ++lost;
+    }
+  }
+  EXPECT_TRUE(fs::exists(unreached));
+  EXPECT_GT(lost, 0) << "no failure met the letter pass";
+}
+
 // Each allocation of a run that misses its file and lists the folder fails
 // in turn: the line loses at most its reason or its hint, never anything
 // else, and the run that fails none names the look-alike.
