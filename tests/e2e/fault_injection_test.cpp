@@ -83,6 +83,18 @@ class FaultInjection : public testing::Test {
     return 0;
   }
 
+  // Has the run fail its allocation at, counting from 1, and when
+  // persistent every later one at least as large; the file unreached is
+  // made when the run makes fewer.
+  static ChildSetup failingAllocation(int at, const fs::path& unreached, bool persistent = false) {
+    ChildSetup setup;
+    setup.environment = {"LD_PRELOAD=" CONFERENCE_LETTERS_FAIL_ALLOCATION,
+                         "FAIL_ALLOCATION=" + std::to_string(at),
+                         "FAIL_ALLOCATION_UNREACHED=" + unreached.string()};
+    if (persistent) setup.environment.emplace_back("FAIL_ALLOCATION_PERSISTENT=1");
+    return setup;
+  }
+
   const ProgramUnderTest& program = ProgramUnderTest::get();
   ScratchFolder scratch;
 };
@@ -485,10 +497,7 @@ TEST_F(FaultInjection, EveryFailedAllocationEndsInAWholeResult) {
     for (const auto& [name, text] : whole) {
       if (name != "participants.txt") fs::remove(scratch.run() / name);
     }
-    ChildSetup setup;
-    setup.environment = {"LD_PRELOAD=" CONFERENCE_LETTERS_FAIL_ALLOCATION,
-                         "FAIL_ALLOCATION=" + std::to_string(at),
-                         "FAIL_ALLOCATION_UNREACHED=" + unreached.string()};
+    const ChildSetup setup = failingAllocation(at, unreached);
     const RunResult result = run(setup);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     const std::map<std::string, std::string> tree = listTree(scratch.run());
@@ -527,10 +536,7 @@ TEST_F(FaultInjection, LetterLostForWantOfMemoryIsAlwaysSaid) {
     for (const auto& [name, text] : whole) {
       if (name != "participants.txt") fs::remove(scratch.run() / name);
     }
-    ChildSetup setup;
-    setup.environment = {"LD_PRELOAD=" CONFERENCE_LETTERS_FAIL_ALLOCATION,
-                         "FAIL_ALLOCATION=" + std::to_string(at), "FAIL_ALLOCATION_PERSISTENT=1",
-                         "FAIL_ALLOCATION_UNREACHED=" + unreached.string()};
+    const ChildSetup setup = failingAllocation(at, unreached, true);
     const RunResult result = run(setup);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     const std::map<std::string, std::string> tree = listTree(scratch.run());
@@ -570,10 +576,7 @@ TEST_F(FaultInjection, FailedAllocationLosesOnlyPartsOfTheMissingFileLine) {
   bool hintLost = false;
   for (int at = 1; !fs::exists(unreached) && at < 5000; ++at) {
     SCOPED_TRACE("allocation " + std::to_string(at));
-    ChildSetup setup;
-    setup.environment = {"LD_PRELOAD=" CONFERENCE_LETTERS_FAIL_ALLOCATION,
-                         "FAIL_ALLOCATION=" + std::to_string(at),
-                         "FAIL_ALLOCATION_UNREACHED=" + unreached.string()};
+    const ChildSetup setup = failingAllocation(at, unreached);
     const RunResult result = run(setup);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, "");
@@ -600,10 +603,7 @@ TEST_F(FaultInjection, FailedAllocationHidesNoOverwrite) {
   for (int at = 1; !fs::exists(unreached) && at < 5000; ++at) {
     SCOPED_TRACE("allocation " + std::to_string(at));
     fs::remove(scratch.run() / "Ann.Lee.txt");
-    ChildSetup setup;
-    setup.environment = {"LD_PRELOAD=" CONFERENCE_LETTERS_FAIL_ALLOCATION,
-                         "FAIL_ALLOCATION=" + std::to_string(at),
-                         "FAIL_ALLOCATION_UNREACHED=" + unreached.string()};
+    const ChildSetup setup = failingAllocation(at, unreached);
     const RunResult result = run(setup);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     if (result.err.find("Cannot write letter file: Ann.Lee.txt: ") != std::string::npos ||
