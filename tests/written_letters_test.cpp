@@ -6,6 +6,7 @@
 #include <windows.h>
 #endif
 
+#include <new>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -42,6 +43,35 @@ TEST(WrittenLetters, FindsEveryKeyAfterGrowingAndRemoving) {
   for (int i = 0; i < 1000; ++i) {
     EXPECT_EQ(written.add(std::to_string(i) + ".X.txt"), i % 2 == 0) << i;
   }
+}
+
+// Whether lowerAsciiOrNone() fails, as the platform's key may for want of
+// memory.
+bool keysFail = false;
+
+std::string_view lowerAsciiOrNone(std::string_view name, std::string* storage) {
+  if (keysFail) throw std::bad_alloc();
+  return lowerAscii(name, storage);
+}
+
+// A letter that fails is forgotten even where its key cannot be made again;
+// only the latest file recorded as new is.
+TEST(WrittenLetters, ForgetsTheLatestNewFileWithoutMakingItsKey) {
+  WrittenLetters written(lowerAsciiOrNone);
+  EXPECT_TRUE(written.add("Bob.Tan.txt"));
+  EXPECT_TRUE(written.add("Ann.Lee.txt"));
+  keysFail = true;
+  written.forgetLatest();
+  keysFail = false;
+  EXPECT_TRUE(written.add("ANN.LEE.txt"));
+  EXPECT_FALSE(written.add("bob.tan.txt"));
+  written.forgetLatest();
+  EXPECT_FALSE(written.add("Bob.Tan.txt")) << "an earlier file stays recorded";
+  keysFail = true;
+  EXPECT_THROW(written.add("Cy.Do.txt"), std::bad_alloc);
+  keysFail = false;
+  written.forgetLatest();
+  EXPECT_FALSE(written.add("Ann.Lee.txt")) << "nothing new was recorded";
 }
 
 // Where two names are one file.

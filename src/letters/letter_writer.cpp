@@ -23,7 +23,7 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
   const bool first = written.add(letter.getName());
   endIfInterrupted();
   if (const std::error_code refused = letter.open()) {
-    if (first) written.remove(letter.getName());
+    if (first) written.forgetLatest();
     // Nothing was opened, so an interruption has nothing to remove.
     endIfInterrupted();
     reporter.letterNotWritten({letter.getName()}, refused);
@@ -47,7 +47,7 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
   if (letter.wasKept()) {
     reporter.letterMayBeIncomplete(letter.getName(), failure);
   } else if (failure) {
-    if (first) written.remove(letter.getName());
+    if (first) written.forgetLatest();
     reporter.letterNotWritten({letter.getName()}, failure);
   }
   endIfInterrupted();

@@ -38,8 +38,13 @@ class WrittenLetters {
   bool add(std::string_view name);
 
   // Forgets name's file, for a letter that add() recorded and that then
-  // failed.
+  // failed. Without the memory to make its key, forgets nothing.
   void remove(std::string_view name);
+
+  // Forgets the file that the latest add() recorded as new, for its letter
+  // that then failed; nothing when that add() found the file written before
+  // or threw. Allocates nothing, so that it never fails.
+  void forgetLatest();
 
  private:
   // Where a key is in keys, and a tag from its hash that rules out nearly
@@ -65,6 +70,8 @@ class WrittenLetters {
   const KeyFunction keyOf;
   std::vector<Slot> slots;  // a power of two of them, at most half used
   std::size_t used = 0;     // slots taken, removed ones included
+  static constexpr std::size_t kNoSlot = ~std::size_t{0};
+  std::size_t latest = kNoSlot;  // the slot that the latest add() filled
   std::string keys;
   std::string keyStorage;  // for keys that are not the name itself, reused
 };

@@ -37,7 +37,9 @@ class OutputFile {
   // Creates name, or empties it, for writing; others may read and write it
   // meanwhile. Returns no error when it is open; else a Refusal for a name
   // that the platform's rule refuses (file_names.h), which is never opened,
-  // or the system's error, also for a name that would wait for a reader.
+  // or the system's error, also for a name that would wait for a reader,
+  // and std::errc::not_enough_memory for a name that needs memory to be
+  // opened (on Windows) when there is none. Never throws.
   // name, followed in memory by a NUL, must outlive this object. Requires a
   // file that is not open.
   std::error_code open(std::string_view name);

@@ -197,11 +197,17 @@ OutputFile::~OutputFile() {
 
 std::error_code OutputFile::open(std::string_view fileName) {
   // The rule applies to the name as Windows opens it, after the one
-  // conversion that opens the file.
-  std::wstring wide = windowsText(fileName);
-  if (const std::error_code refused =
-          windowsNameRefusal(std::u16string(wide.begin(), wide.end()))) {
-    return refused;
+  // conversion that opens the file. Without the memory for it, the letter
+  // fails here, as any other letter that cannot be opened does.
+  std::wstring wide;
+  try {
+    wide = windowsText(fileName);
+    if (const std::error_code refused =
+            windowsNameRefusal(std::u16string(wide.begin(), wide.end()))) {
+      return refused;
+    }
+  } catch (const std::bad_alloc&) {
+    return std::make_error_code(std::errc::not_enough_memory);
   }
   // Shared for reading and writing, as the C runtime opens files.
   const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
