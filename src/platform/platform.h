@@ -135,9 +135,10 @@ void keepWritesFromSignalling();
 
 // While it lives, a line on standard output or standard error that is a
 // console shows as text, its bytes read as a file name's are; redirected,
-// the bytes go out as they are. Owns what it puts between std::cout,
-// std::cerr and the console, and puts the streams back when it ends. For
-// the entry, around everything that writes lines.
+// the bytes go out as they are, each LF as the platform's line end, and a
+// write says how many of them the system took. Owns what it puts between
+// std::cout, std::cerr and the system, and puts the streams back when it
+// ends. For the entry, around everything that writes lines.
 class ConsoleRedirection {
  public:
   ConsoleRedirection();

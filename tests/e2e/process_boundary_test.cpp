@@ -162,6 +162,59 @@ TEST_F(ProcessBoundary, FullFileSystemLeavesOnlyWholeLetters) {
   EXPECT_GT(tree.size(), 1u) << "no letter fitted: the file system is too small";
 }
 
+struct FullFileCase {
+  const char* name;
+  const char* redirection;  // of the shell that starts the run, to "$0"
+  const char* lines;        // what the file gets, after what it held
+};
+
+// Standard error, or both streams, appended to a file with 10 bytes of room
+// on a full tmpfs: the first line goes out in part, and room comes back as
+// Bob's letter empties the earlier file of its name. The line cut short is
+// ended before the next one.
+TEST_F(ProcessBoundary, LineCutShortOnAFullFileSystemIsEndedBeforeTheNext) {
+  const std::string refused =
+      "Cannot write letter file: a/b.c.txt: the name holds \"/\", which would put the letter in "
+      "another folder\n";
+  const FullFileCase cases[] = {
+      {"errors", "2>>\"$0\"", "Cannot wri\n"},
+      {"both", ">>\"$0\" 2>>\"$0\"", "Error line\nCannot write to standard output\n"},
+  };
+  const std::string bytes = "x\nA Ann Lee Dr\nA Bob Tan Prof\nA a/b c Dr\n";
+  const std::string bob = expectedTree(bytes, "", program).at("Bob.Tan.txt");
+  constexpr std::size_t kHeld = 4096 - 10;  // one page of the four, 10 bytes short
+  for (const FullFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A file system of its own for each run: Wine may hold a file of the
+    // last one open a while after it ended.
+    const fs::path small = scratch.box() / c.name;
+    fs::create_directory(small);
+    if (geteuid() != 0 || mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0) {
+      GTEST_SKIP() << "mounting a small tmpfs needs root";
+    }
+    const fs::path run = small / "run";
+    fs::create_directory(run);
+    const fs::path lines = small / "lines";
+    writeFile(run / "participants.txt", program.withLineEnds(bytes));  // a page
+    writeFile(run / "Bob.Tan.txt", std::string(8192, 'x'));            // two pages
+    ChildSetup setup;
+    setup.wrapper = {
+        "sh", "-c",
+        "printf '%" + std::to_string(kHeld) + "s' '' >\"$0\" && exec \"$@\" " + c.redirection,
+        lines.string()};
+    const RunResult result = program.runIn(run, scratch.capture(), setup);
+    const std::string written = readFile(lines);
+    const std::string bobLetter = readFile(run / "Bob.Tan.txt");
+    const bool annLeft = fs::exists(run / "Ann.Lee.txt");
+    umount2(small.c_str(), MNT_DETACH);
+    EXPECT_EQ(result.exitStatus, 0);
+    ASSERT_GE(written.size(), kHeld);
+    EXPECT_EQ(written.substr(kHeld), program.withLineEnds(c.lines + refused));
+    EXPECT_EQ(bobLetter, bob);
+    EXPECT_FALSE(annLeft);
+  }
+}
+
 // Waits until folder holds more than count entries, for up to 30 seconds.
 void waitForEntries(const fs::path& folder, std::ptrdiff_t count) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
