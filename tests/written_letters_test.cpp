@@ -46,11 +46,14 @@ TEST(WrittenLetters, FindsEveryKeyAfterGrowingAndRemoving) {
 }
 
 // Whether lowerAsciiOrNone() fails, as the platform's key may for want of
-// memory.
-bool keysFail = false;
+// memory: a key function can reach nothing else.
+bool& keysFail() {
+  static bool fail = false;
+  return fail;
+}
 
 std::string_view lowerAsciiOrNone(std::string_view name, std::string* storage) {
-  if (keysFail) throw std::bad_alloc();
+  if (keysFail()) throw std::bad_alloc();
   return lowerAscii(name, storage);
 }
 
@@ -60,16 +63,16 @@ TEST(WrittenLetters, ForgetsTheLatestNewFileWithoutMakingItsKey) {
   WrittenLetters written(lowerAsciiOrNone);
   EXPECT_TRUE(written.add("Bob.Tan.txt"));
   EXPECT_TRUE(written.add("Ann.Lee.txt"));
-  keysFail = true;
+  keysFail() = true;
   written.forgetLatest();
-  keysFail = false;
+  keysFail() = false;
   EXPECT_TRUE(written.add("ANN.LEE.txt"));
   EXPECT_FALSE(written.add("bob.tan.txt"));
   written.forgetLatest();
   EXPECT_FALSE(written.add("Bob.Tan.txt")) << "an earlier file stays recorded";
-  keysFail = true;
+  keysFail() = true;
   EXPECT_THROW(written.add("Cy.Do.txt"), std::bad_alloc);
-  keysFail = false;
+  keysFail() = false;
   written.forgetLatest();
   EXPECT_FALSE(written.add("Ann.Lee.txt")) << "nothing new was recorded";
 }
