@@ -58,8 +58,8 @@ std::string_view lowerAsciiOrNone(std::string_view name, std::string* storage) {
 }
 
 // A letter that fails is forgotten even where its key cannot be made again;
-// only the latest file recorded as new is.
-TEST(WrittenLetters, ForgetsTheLatestNewFileWithoutMakingItsKey) {
+// only the latest file recorded is, also past the index's growth.
+TEST(WrittenLetters, ForgetsTheLatestFileWithoutMakingItsKey) {
   WrittenLetters written(lowerAsciiOrNone);
   EXPECT_TRUE(written.add("Bob.Tan.txt"));
   EXPECT_TRUE(written.add("Ann.Lee.txt"));
@@ -67,14 +67,12 @@ TEST(WrittenLetters, ForgetsTheLatestNewFileWithoutMakingItsKey) {
   written.forgetLatest();
   keysFail() = false;
   EXPECT_TRUE(written.add("ANN.LEE.txt"));
-  EXPECT_FALSE(written.add("bob.tan.txt"));
+  EXPECT_FALSE(written.add("bob.tan.txt")) << "an earlier file stays recorded";
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(written.add(std::to_string(i) + ".x.txt")) << i;
   written.forgetLatest();
-  EXPECT_FALSE(written.add("Bob.Tan.txt")) << "an earlier file stays recorded";
-  keysFail() = true;
-  EXPECT_THROW(written.add("Cy.Do.txt"), std::bad_alloc);
-  keysFail() = false;
-  written.forgetLatest();
-  EXPECT_FALSE(written.add("Ann.Lee.txt")) << "nothing new was recorded";
+  EXPECT_TRUE(written.add("99.X.txt"));
+  EXPECT_FALSE(written.add("98.X.txt"));
+  EXPECT_FALSE(written.add("ann.lee.txt"));
 }
 
 // Where two names are one file.

@@ -44,7 +44,7 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
   const std::error_code failure = letter.close();
   // The letter is whole, kept or gone: an interruption now leaves it as it
   // is, once what became of it is said.
-  if (letter.wasKept()) {
+  if (failure && letter.wasKept()) {
     reporter.letterMayBeIncomplete(letter.getName(), failure);
   } else if (failure) {
     if (first) written.forgetLatest();

@@ -1,5 +1,6 @@
 #include "letters/written_letters.h"
 
+#include <cassert>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -85,7 +86,6 @@ void WrittenLetters::reserve(std::size_t count) {
 }
 
 bool WrittenLetters::add(std::string_view name) {
-  latest = kNoSlot;
   const std::string_view key = keyOf(name, &keyStorage);
   const std::uint64_t hash = hashOf(key);
   // Looked up before anything can fail for want of room, so that a file
@@ -103,14 +103,14 @@ bool WrittenLetters::add(std::string_view name) {
   keys.append(key);
   *slot = Slot{tagOf(hash), static_cast<std::uint32_t>(offset), size};
   ++used;
-  latest = static_cast<std::size_t>(slot - slots.data());
+  latest = slot;
   return true;
 }
 
 void WrittenLetters::forgetLatest() {
-  if (latest == kNoSlot) return;
-  slots[latest].offset = kRemoved;
-  latest = kNoSlot;
+  assert(latest != nullptr);
+  latest->offset = kRemoved;
+  latest = nullptr;
 }
 
 void WrittenLetters::remove(std::string_view name) {

@@ -41,9 +41,9 @@ class WrittenLetters {
   // failed. Without the memory to make its key, forgets nothing.
   void remove(std::string_view name);
 
-  // Forgets the file that the latest add() recorded as new, for its letter
-  // that then failed; nothing when that add() found the file written before
-  // or threw. Allocates nothing, so that it never fails.
+  // Forgets the file that the latest add() recorded, for its letter that
+  // then failed. Allocates nothing, so that it never fails. Requires that
+  // the latest add() returned true.
   void forgetLatest();
 
  private:
@@ -70,8 +70,7 @@ class WrittenLetters {
   const KeyFunction keyOf;
   std::vector<Slot> slots;  // a power of two of them, at most half used
   std::size_t used = 0;     // slots taken, removed ones included
-  static constexpr std::size_t kNoSlot = ~std::size_t{0};
-  std::size_t latest = kNoSlot;  // the slot that the latest add() filled
+  Slot* latest = nullptr;   // the slot that the latest add() that returned true filled
   std::string keys;
   std::string keyStorage;  // for keys that are not the name itself, reused
 };
