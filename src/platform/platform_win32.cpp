@@ -341,7 +341,11 @@ bool OutputFile::discard() noexcept {
        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
     return true;
   }
-  return DeleteFileW(wideName.c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (DeleteFileW(wideName.c_str()) == 0) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  // Wine removes the file as its handle closes, and says nothing of a
+  // removal that fails there: the name is looked at again. A file whose
+  // removal waits for another program's handle fails the look too.
+  return GetFileAttributesW(wideName.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 // The registration file goes through the C runtime's descriptors, whose

@@ -1,5 +1,8 @@
 // Runs the built program where the process around it gets in the way:
 // closed pipes, full devices and file systems, limits, interruptions.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 #include <csignal>
@@ -93,6 +96,64 @@ TEST_F(ProcessBoundary, FileSizeLimitFailsOnlyTheLettersPastIt) {
             "Cannot write letter file: Bob.Tan.txt: File too large\n"
             "Cannot write letter file: Cyrus.Dorado.txt: File too large\n");
   EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, result.err, program));
+}
+
+// A folder where files can be made and written to but not removed, as
+// chattr +a makes it, while this lives. Needs root and a file system that
+// keeps the flag (ext4); isSet() says whether it could be set.
+class AppendOnlyFolder {
+ public:
+  explicit AppendOnlyFolder(const fs::path& folder)
+      : descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {
+    int flags = 0;
+    set = descriptor >= 0 && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
+          (flags |= FS_APPEND_FL, ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0);
+  }
+  AppendOnlyFolder(const AppendOnlyFolder&) = delete;
+  AppendOnlyFolder& operator=(const AppendOnlyFolder&) = delete;
+  ~AppendOnlyFolder() {
+    int flags = 0;
+    if (set && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_APPEND_FL;
+      ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
+    }
+    if (descriptor >= 0) close(descriptor);
+  }
+
+  bool isSet() const { return set; }
+
+ private:
+  const int descriptor;
+  bool set = false;
+};
+
+// The file-size limit cuts the letter short in a folder where it cannot be
+// removed (a drop box: files may be made, not deleted): it is kept at the
+// limit, and said to be.
+TEST_F(ProcessBoundary, LetterThatCannotBeRemovedIsSaidToBeKept) {
+  const std::string bytes = "A Ann Lee Dr\n";
+  writeFile(scratch.run() / "participants.txt", program.withLineEnds(bytes));
+  const AppendOnlyFolder dropBox(scratch.run());
+  if (!dropBox.isSet()) GTEST_SKIP() << "needs root and a file system with chattr +a";
+  // Past the line on standard error, which the limit cuts short too.
+  constexpr std::size_t kLimit = 150;
+  ChildSetup setup;
+  setup.fileSizeLimit = static_cast<long>(kLimit);
+  // Wine does not ignore the signal of a write past the limit itself.
+  setup.wrapper = {"sh", "-c", "trap '' XFSZ && exec \"$@\"", "sh"};
+  const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  const std::string letter = expectedTree(bytes, "", program).at("Ann.Lee.txt");
+  ASSERT_GT(letter.size(), kLimit);
+  EXPECT_EQ(listTree(scratch.run()), (std::map<std::string, std::string>{
+                                         {"Ann.Lee.txt", letter.substr(0, kLimit)},
+                                         {"participants.txt", program.withLineEnds(bytes)}}));
+  const std::string start = "Cannot write letter file: Ann.Lee.txt: ";
+  const std::string end = program.withLineEnds("; the file is kept and may be incomplete\n");
+  EXPECT_EQ(result.err.rfind(start, 0), 0u) << result.err;
+  ASSERT_GE(result.err.size(), start.size() + end.size()) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - end.size()), end) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
 }
 
 TEST_F(ProcessBoundary, OutOfMemoryWhileReadingIsSaidAndWritesNoLetter) {
