@@ -119,7 +119,7 @@ TEST_F(OutputFileTest, DiscardRemovesTheFileItOpened) {
   platform::OutputFile file;
   ASSERT_FALSE(file.open("Ann.Lee.txt"));
   ASSERT_FALSE(file.write("half"));
-  file.discard();
+  EXPECT_TRUE(file.discard());
   EXPECT_FALSE(file.isOpen());
   EXPECT_FALSE(fs::exists("Ann.Lee.txt"));
 }
@@ -136,7 +136,7 @@ TEST_F(OutputFileTest, DiscardKeepsAFileSavedUnderTheNameSince) {
   GTEST_SKIP() << "Windows cannot replace an open file";
 #endif
   fs::rename("other.txt", "Ann.Lee.txt");
-  file.discard();
+  EXPECT_TRUE(file.discard()) << "nothing of the letter is left under the name";
   EXPECT_EQ(support::readFile("Ann.Lee.txt"), "someone's data");
 }
 
