@@ -27,10 +27,14 @@ class Reporter {
   Reporter(std::ostream& messages, std::ostream& errors, bool oneFile = false);
   Reporter(const Reporter&) = delete;
   Reporter& operator=(const Reporter&) = delete;
+  // Makes a last try at a notice of lost messages that is still owed.
+  ~Reporter();
 
   // "Error line #: N", N lineNumber, on messages, flushed at once. The first
   // time such a line cannot be written, says so on errors, once per
-  // reporter.
+  // reporter: a notice that cannot be written either is owed, and tried
+  // again after each later message and before each later line on errors,
+  // until it goes out.
   void badRecord(std::uint64_t lineNumber);
 
   // "Cannot open participants.txt: REASON", REASON the text of reason; with
@@ -63,6 +67,8 @@ class Reporter {
     bool& midLine;
   };
 
+  // Writes the notice of lost messages on errors, if it is owed.
+  void payOwedNotice();
   // text, then the pieces of a name with the bytes below 0x20 and 0x7F shown
   // as \xHH, then ": " and the text of reason when there is one, as one line
   // on errors.
@@ -90,7 +96,9 @@ class Reporter {
   bool midLine[2] = {};  // one for each file the streams go to
   Output messages;
   Output errors;
-  bool messagesLost = false;
+  // Whether a message was lost, and whether errors has been told so.
+  enum class LostMessages { kNone, kNoticeOwed, kNoticeWritten };
+  LostMessages lostMessages = LostMessages::kNone;
   // The line being made and where it goes; a longer one goes out in pieces.
   static constexpr std::size_t kLineCapacity = 512;
   char line[kLineCapacity];
