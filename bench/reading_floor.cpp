@@ -329,11 +329,15 @@ std::uint64_t countRecords(const char* path) {
 // the blank after them, in order.
 class TokenList {
  public:
+  // Empty tokens after the last, so that a record's four fields can be
+  // looked at before knowing how many there are.
+  static constexpr std::size_t kMissing = 4;
+
   // Finds the tokens of data from from to size, which kPadding blanks
   // follow; the byte before from is blank. A token that reaches size is
   // left out unless the data is whole. Returns the number of tokens found.
   std::size_t find(const char* data, std::size_t from, std::size_t size, bool whole) {
-    const std::size_t most = (size - from) / 2 + 1;
+    const std::size_t most = (size - from) / 2 + 1 + kMissing;
     if (most > first.size()) {
       first.resize(most);
       after.resize(most);
@@ -357,6 +361,10 @@ class TokenList {
     }
     cut = size;
     if (found != 0 && !whole && ends[found - 1] == size) cut = starts[--found];
+    // Empty tokens on the blanks after the data stand for those missing
+    // at the end of a record.
+    for (std::size_t i = found; i < found + kMissing; ++i)
+      starts[i] = ends[i] = static_cast<std::uint32_t>(size);
     return found;
   }
 
@@ -467,7 +475,6 @@ void readRecords(const char* path, Table* table) {
   Reading reading(path);
   TokenList tokens;
   LineCount lines;
-  static const char kNothing[16] = {};
   std::size_t from = reading.textStart();
   for (;;) {
     const char* const data = reading.data();
@@ -476,46 +483,42 @@ void readRecords(const char* path, Table* table) {
     std::uint32_t* const starts = tokens.starts();
     const std::uint32_t* const ends = tokens.ends();
     const auto field = [&](std::size_t index) -> Field {
-      if (index >= count) return {kNothing, 0};
       return {data + starts[index], ends[index] - starts[index]};
     };
     // Where the next block goes on: the first record not read whole.
     std::size_t resume = tokens.rest();
     std::size_t index = 0;
     while (index < count) {
-      const Field tag = field(index);
-      if (isByte(tag, 'S')) {
+      const std::size_t at = starts[index];
+      const char tag = ends[index] - at == 1 ? data[at] : '\0';
+      if (tag == 'S') {
         Participant* const last = table->last();
         if (last == nullptr) {
-          badRecord(lines.lineAt(data, starts[index]));
+          badRecord(lines.lineAt(data, at));
         } else {
           last->skipLetter = true;
         }
         ++index;
         continue;
       }
-      if (isByte(tag, 'P')) {
+      if (tag != 'A') {
+        if (tag != 'P') badRecord(lines.lineAt(data, at));
         ++index;
         continue;
       }
-      if (!isByte(tag, 'A')) {
-        badRecord(lines.lineAt(data, starts[index]));
-        ++index;
-        continue;
-      }
-      const bool student = index + 3 < count && isByte(field(index + 3), 'S');
+      const bool student = isByte(field(index + 3), 'S');
       if (!whole && index + (student ? 4 : 3) >= count) {
-        resume = starts[index];
+        resume = at;
         break;
       }
       if (student) {
         Student* const made = table->make<Student>(field(index + 1), field(index + 2));
+        const Field digits = field(index + 4);
         bool read = false;
-        std::size_t used = 0;
-        if (index + 4 < count) used = readNumber(field(index + 4), &made->studentNumber, &read);
-        if (!read) badRecord(lines.lineAt(data, starts[index]));
+        const std::size_t used = readNumber(digits, &made->studentNumber, &read);
+        if (!read) badRecord(lines.lineAt(data, at));
         // What follows the number in its token is read as the next tag.
-        if (index + 4 < count && used < field(index + 4).size) {
+        if (used < digits.size) {
           starts[index + 4] += static_cast<std::uint32_t>(used);
           index += 4;
         } else {
@@ -523,7 +526,7 @@ void readRecords(const char* path, Table* table) {
         }
       } else {
         table->make<Academic>(field(index + 1), field(index + 2), field(index + 3));
-        if (index + 3 >= count) badRecord(lines.lineAt(data, starts[index]));
+        if (index + 3 >= count) badRecord(lines.lineAt(data, at));
         index += 4;
       }
     }
