@@ -9,12 +9,15 @@
 // them for S, writes "Error line #: N" for every unknown tag, and at the end
 // destroys the participants in slot order and frees the arena at once.
 //
-// Why it is the least: the bytes are looked at 64 at a time with SSE2 (the
-// program's instruction set), each token found from a mask of the blanks
-// with two bit scans, the lines counted a group at a time; a field of up to
-// 15 bytes is copied with one 16-byte move into storage of the form that
-// std::string takes; the slots are one array sized by the count. Nothing
-// less could give the same table and the same messages.
+// Why it is the least: each pass looks at every byte once, 64 at a time
+// with SSE2 (the instruction set that the program is built for). The count
+// pass compares them with "A" and looks at the neighbours of a hit only;
+// the record pass lists a block's tokens from its mask of blanks, one bit
+// scan for each start and end, and counts line feeds 16 bytes a step, only
+// up to a line that it prints and before a block is read over. A field of
+// up to 15 bytes is copied with one 16-byte move into storage of the form
+// that std::string takes, a participant bumped from the arena into the
+// next slot. Nothing less gives the same table and the same messages.
 #include <emmintrin.h>
 #include <fcntl.h>
 #include <sys/stat.h>
