@@ -345,8 +345,8 @@ class TokenList {
       first.resize(most);
       after.resize(most);
     }
-    std::uint32_t* const starts = first.data();
-    std::uint32_t* const ends = after.data();
+    std::uint32_t* const begins = first.data();
+    std::uint32_t* const stops = after.data();
     std::size_t found = 0;
     std::size_t ended = 0;
     std::uint64_t blankBefore = 1;
@@ -356,18 +356,18 @@ class TokenList {
       const std::uint64_t blankAhead = blanks << 1 | blankBefore;
       blankBefore = blanks >> 63;
       for (std::uint64_t bits = ~blanks & blankAhead; bits != 0; bits &= bits - 1) {
-        starts[found++] = static_cast<std::uint32_t>(base + lowZeros(bits));
+        begins[found++] = static_cast<std::uint32_t>(base + lowZeros(bits));
       }
       for (std::uint64_t bits = blanks & ~blankAhead; bits != 0; bits &= bits - 1) {
-        ends[ended++] = static_cast<std::uint32_t>(base + lowZeros(bits));
+        stops[ended++] = static_cast<std::uint32_t>(base + lowZeros(bits));
       }
     }
     cut = size;
-    if (found != 0 && !whole && ends[found - 1] == size) cut = starts[--found];
+    if (found != 0 && !whole && stops[found - 1] == size) cut = begins[--found];
     // Empty tokens on the blanks after the data stand for those missing
     // at the end of a record.
     for (std::size_t i = found; i < found + kMissing; ++i)
-      starts[i] = ends[i] = static_cast<std::uint32_t>(size);
+      begins[i] = stops[i] = static_cast<std::uint32_t>(size);
     return found;
   }
 
@@ -426,7 +426,8 @@ class Table {
   template <typename Kind, typename... Fields>
   Kind* make(Fields... fields) {
     if (stored == capacity) grow();
-    auto* const made = ::new (arena.allocate(sizeof(Kind))) Kind(fields...);
+    void* const place = arena.allocate(sizeof(Kind));
+    Kind* const made = new (place) Kind(fields...);
     slots[stored++] = Owned(made);
     return made;
   }
