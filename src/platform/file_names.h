@@ -1,6 +1,7 @@
 #ifndef CONFERENCE_LETTERS_PLATFORM_FILE_NAMES_H_
 #define CONFERENCE_LETTERS_PLATFORM_FILE_NAMES_H_
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -14,17 +15,35 @@ namespace conference::platform {
 // judged on its bytes as POSIX opens them: Refusal::kSlash for "/" (it would
 // put the file in another folder), Refusal::kNulByte for NUL (it would cut
 // the name short), Refusal::kControlCharacter for any other byte below 0x20
-// (it could rewrite a terminal that lists the folder, and no person types
-// it). The first such byte decides; no error when there is none.
+// and for a C1 control in UTF-8, C2 80 to C2 9F (either could rewrite a
+// terminal that lists the folder, and no person types one). The first such
+// byte decides; no error when there is none. mayBeRefused(), then
+// nameRuleRefusal() only when it says so.
 std::error_code nameRefusal(std::string_view name);
 
+// The quick filter of nameRefusal(): false only when nameRuleRefusal()
+// finds nothing in name. Eight bytes at a time; it may say true for a name
+// that the rule takes.
+bool mayBeRefused(std::string_view name);
+
+// The rule of nameRefusal(), byte by byte.
+std::error_code nameRuleRefusal(std::string_view name);
+
 // Why Windows may not take name, in UTF-16 as Windows opens it, for a file
-// of the current folder: the reasons of nameRefusal() for its characters,
+// of the current folder: the reasons of nameRefusal() for its characters
+// (a C1 control being one of U+0080 to U+009F),
 // Refusal::kBackslash for \, windowsCharacterRefusal() for one of
 // : * ? " < > |, then Refusal::kDeviceName for a device name; no error when
 // it may. Characters, not bytes: in a double-byte code page the second byte
 // of one character may be that of \ or |.
 std::error_code windowsNameRefusal(std::u16string_view name);
+
+// windowsNameRefusal() of the name that pieces make, joined, judged on its
+// bytes without joining or converting it: exact for UTF-8, since every
+// character that it refuses is ASCII or a C1 control and a device name ends
+// at the first dot. In a name of another code page, each byte is judged as
+// the character of its own value. For names too long for any folder.
+std::error_code windowsNameRefusal(std::initializer_list<std::string_view> pieces);
 
 // Whether Windows takes a file of this name (in UTF-16) for a device,
 // whatever its extension: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to COM9
