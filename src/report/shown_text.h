@@ -1,0 +1,34 @@
+#ifndef CONFERENCE_LETTERS_REPORT_SHOWN_TEXT_H_
+#define CONFERENCE_LETTERS_REPORT_SHOWN_TEXT_H_
+
+#include <cstddef>
+#include <string_view>
+
+// How the bytes of a name, or of a system's text, show in a message: a
+// terminal must neither take them for a command nor reorder the line by
+// them. Pure rules, the same on every platform.
+namespace conference {
+
+// The bytes that start at text[at], which must exist, as one piece that a
+// message shows either as it is or each byte as \xHH.
+struct ShownPiece {
+  std::size_t size;  // 1 to 4
+  bool escaped;
+};
+
+// Escaped are: a byte below 0x20 and 0x7F; a C1 control in UTF-8 (C2 80 to
+// C2 9F), which a terminal obeys as it does a control byte; a byte 0x80 to
+// 0x9F that no UTF-8 sequence holds, which a terminal may take for a C1
+// control; and the characters that reorder a line (U+202A to U+202E,
+// U+2066 to U+2069). Any other well-formed UTF-8 character is one piece
+// shown as it is, and any other byte a piece of its own.
+ShownPiece shownPieceAt(std::string_view text, std::size_t at);
+
+// The longest start of text of at most size bytes that ends between two
+// characters of UTF-8, so that a cut name shows no broken character; a byte
+// that is no part of a character counts as one.
+std::size_t cutBetweenCharacters(std::string_view text, std::size_t size);
+
+}  // namespace conference
+
+#endif  // CONFERENCE_LETTERS_REPORT_SHOWN_TEXT_H_
