@@ -39,6 +39,14 @@ class LetterWriter {
     return text.join(pieces...);
   }
 
+  // Reports the letter of firstName and lastName as one that cannot be
+  // written and returns true when its name is refused before it is
+  // composed: one longer than the folder takes (platform::longNameRefusal()),
+  // which is never joined, copied or converted. Returns false for any other
+  // name, at the cost of a comparison. The views need live only for the
+  // call.
+  bool refusesBeforeComposing(std::string_view firstName, std::string_view lastName);
+
   // Writes the file firstName.lastName.txt as the parts in order, each
   // straight from its own storage to the system as one of the letter's
   // flush points. A letter that cannot be written whole is reported and left
@@ -62,6 +70,7 @@ class LetterWriter {
   void endIfInterrupted() const;
 
   Reporter& reporter;
+  const std::size_t longestName = platform::longestFileName();
   platform::InterruptGuard interruptions;
   TextJoiner text;
   WrittenLetters written;

@@ -1,5 +1,7 @@
 #include "participants/participant.h"
 
+#include "letters/letter_writer.h"
+
 namespace conference {
 
 Participant::Participant() = default;
@@ -33,6 +35,13 @@ Participant::LetterWriterScope::LetterWriterScope(Participant& participant, Lett
 
 Participant::LetterWriterScope::~LetterWriterScope() { participant.letterWriter = nullptr; }
 
-LetterWriter* Participant::getLetterWriter() const { return letterWriter; }
+LetterWriter* Participant::getWriterForLetter() const {
+  // The fields themselves, not the getters' copies: a name too long for any
+  // file costs nothing more.
+  if (letterWriter == nullptr || letterWriter->refusesBeforeComposing(firstName, lastName)) {
+    return nullptr;
+  }
+  return letterWriter;
+}
 
 }  // namespace conference

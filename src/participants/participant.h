@@ -55,8 +55,11 @@ class Participant {
   // be the field's own goes through the replacing assign.
   static void replaceText(std::string* field, std::string_view text);
 
-  // The writer of the current scope, or nullptr.
-  LetterWriter* getLetterWriter() const;
+  // The writer of the current scope, for the letter's composing; nullptr
+  // when there is none, or when that writer refused the letter's name before
+  // anything is copied from it (LetterWriter::refusesBeforeComposing(),
+  // which reports it).
+  LetterWriter* getWriterForLetter() const;
 
  private:
   std::string firstName;
