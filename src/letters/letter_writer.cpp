@@ -14,12 +14,8 @@ LetterWriter::LetterWriter(Reporter& reporter, std::size_t expectedLetters)
 
 LetterWriter::~LetterWriter() = default;
 
-bool LetterWriter::refusesBeforeComposing(std::string_view firstName, std::string_view lastName) {
+bool LetterWriter::refusesLongName(std::string_view firstName, std::string_view lastName) {
   const std::array<std::string_view, 4> name = letterName(firstName, lastName);
-  // A name in UTF-16 has at most as many units as its bytes.
-  if (name[0].size() + name[1].size() + name[2].size() + name[3].size() <= longestName) {
-    return false;
-  }
   const std::error_code refused =
       platform::longNameRefusal({name[0], name[1], name[2], name[3]}, longestName);
   if (!refused) return false;
@@ -29,7 +25,6 @@ bool LetterWriter::refusesBeforeComposing(std::string_view firstName, std::strin
 
 void LetterWriter::write(std::string_view firstName, std::string_view lastName,
                          std::initializer_list<std::string_view> parts) {
-  if (refusesBeforeComposing(firstName, lastName)) return;
   LetterFile letter(firstName, lastName);
   // Recorded before its file is opened, so that a letter that cannot be
   // recorded for want of memory is one not written, never one that a later

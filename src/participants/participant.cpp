@@ -1,7 +1,5 @@
 #include "participants/participant.h"
 
-#include "letters/letter_writer.h"
-
 namespace conference {
 
 Participant::Participant() = default;
@@ -34,14 +32,5 @@ Participant::LetterWriterScope::LetterWriterScope(Participant& participant, Lett
 }
 
 Participant::LetterWriterScope::~LetterWriterScope() { participant.letterWriter = nullptr; }
-
-LetterWriter* Participant::getWriterForLetter() const {
-  // The fields themselves, not the getters' copies: a name too long for any
-  // file costs nothing more.
-  if (letterWriter == nullptr || letterWriter->refusesBeforeComposing(firstName, lastName)) {
-    return nullptr;
-  }
-  return letterWriter;
-}
 
 }  // namespace conference

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace conference {
+#include "letters/letter_writer.h"
 
-class LetterWriter;
+namespace conference {
 
 // What every registration holds. Abstract: each kind writes its own letter.
 // Participants are owned by the table and deleted through this class.
@@ -59,7 +59,13 @@ class Participant {
   // when there is none, or when that writer refused the letter's name before
   // anything is copied from it (LetterWriter::refusesBeforeComposing(),
   // which reports it).
-  LetterWriter* getWriterForLetter() const;
+  // Inline, as every letter asks; the fields themselves, not the getters'
+  // copies, so that a name too long for any file costs nothing more.
+  LetterWriter* getWriterForLetter() const {
+    const bool refused =
+        letterWriter != nullptr && letterWriter->refusesBeforeComposing(firstName, lastName);
+    return refused ? nullptr : letterWriter;
+  }
 
  private:
   std::string firstName;

@@ -75,43 +75,7 @@ bool equalsIgnoringAsciiCase(std::u16string_view text, std::u16string_view upper
 
 }  // namespace
 
-bool mayBeRefused(std::string_view name) {
-  // Eight bytes a round, without a branch per byte: nearly every name holds
-  // no byte below 0x20, no "/" and no lead byte of a C1 control, and for one
-  // that does, nameRuleRefusal() says which comes first.
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  const auto refusedIn = [](std::uint64_t word) {
-    const std::uint64_t slashes = word ^ (kOnes * '/');
-    const std::uint64_t leads = word ^ (kOnes * 0xC2);
-    // Each is non-zero exactly when some byte is below 0x20, is "/", or is
-    // 0xC2.
-    const std::uint64_t low = (word - kOnes * 0x20) & ~word & kHighs;
-    const std::uint64_t slash = (slashes - kOnes) & ~slashes & kHighs;
-    const std::uint64_t lead = (leads - kOnes) & ~leads & kHighs;
-    return (low | slash | lead) != 0;
-  };
-  const std::size_t size = name.size();
-  if (size < 8) {
-    std::uint64_t word = kOnes * 'A';  // a byte that is never refused
-    if (size > 0) std::memcpy(&word, name.data(), size);
-    return refusedIn(word);
-  }
-  std::uint64_t word = 0;
-  for (std::size_t at = 0; at + 8 < size; at += 8) {
-    std::memcpy(&word, name.data() + at, sizeof word);
-    if (refusedIn(word)) return true;
-  }
-  // The last eight bytes, some of them checked already.
-  std::memcpy(&word, name.data() + size - 8, sizeof word);
-  return refusedIn(word);
-}
-
 std::error_code nameRuleRefusal(std::string_view name) { return bytesRefusal(name, kEverywhere); }
-
-std::error_code nameRefusal(std::string_view name) {
-  return mayBeRefused(name) ? nameRuleRefusal(name) : std::error_code();
-}
 
 std::error_code windowsNameRefusal(std::u16string_view name) {
   for (const char16_t c : name) {
