@@ -99,7 +99,8 @@ TEST_P(LetterWriterLongNames, AreRefusedPastTheFolderLimitByTheFirstReason) {
   first.replace(first.size() / 2, c.inFirst.size(), c.inFirst);
   {
     LetterWriter writer(reporter);
-    writer.write(first, "Lee", {"text"});
+    // As a participant asks, before composing anything.
+    if (!writer.refusesBeforeComposing(first, "Lee")) writer.write(first, "Lee", {"text"});
   }
   const std::string name = first + ".Lee.txt";
   if (c.reason.empty()) {
