@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {std::string(254, 'x') + times(300, "\xC3\xA9")},
                   std::string(254, 'x') + "... (854 bytes)"},
         ShownCase{
-            "CutEscapedStart", {std::string(800, '\0')}, times(255, "\\x00") + "... (800 bytes)"},
+            "CutEscapedStart", {std::string(800, '\0')}, times(63, "\\x00") + "... (800 bytes)"},
         ShownCase{"CutAcrossPieces",
                   {std::string(250, 'x'), ".", std::string(600, 'y'), ".txt"},
                   std::string(250, 'x') + "." + std::string(4, 'y') + "... (855 bytes)"},

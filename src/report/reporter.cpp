@@ -15,8 +15,9 @@ namespace {
 
 // A name shows whole up to the longest that a letter can have anywhere: 255
 // UTF-16 units on Windows, each at most three bytes of UTF-8. A longer one
-// shows by its start and its size, so that a damaged file's token of any
-// size gives a line that a person can read.
+// shows by as much of its start as shows in 255 bytes, and its size, so
+// that a damaged file's token of any size gives a line that a person can
+// read.
 constexpr std::size_t kLongestShownWhole = 255 * 3;
 constexpr std::size_t kShownStart = 255;
 
@@ -93,11 +94,10 @@ void Reporter::appendName(std::initializer_list<std::string_view> name) {
     for (const std::string_view piece : name) appendPrintable(piece);
     return;
   }
-  std::size_t left = kShownStart;
+  std::size_t room = kShownStart;
   for (const std::string_view piece : name) {
-    const std::size_t cut = cutBetweenCharacters(piece, left);
+    const std::size_t cut = startThatFits(piece, &room);
     appendPrintable(piece.substr(0, cut));
-    left -= cut;
     if (cut < piece.size()) break;
   }
   char digits[24];

@@ -44,8 +44,8 @@ class Reporter {
   // every message shows a name, and REASON the text of reason. A name shows
   // with the bytes that shown_text.h escapes as \xHH, whole when it is at
   // most 765 bytes (the longest letter name of any system), else as its
-  // first bytes, at most 255 and cut between characters, then "... (N
-  // bytes)". The pieces spare a letter that failed for want of memory, or
+  // start, cut between characters where its shown form reaches 255 bytes,
+  // then "... (N bytes)". The pieces spare a letter that failed for want of memory, or
   // whose name is too long for any file, the composing of its name.
   void letterNotWritten(std::initializer_list<std::string_view> name, std::error_code reason);
 

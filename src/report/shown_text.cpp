@@ -21,16 +21,16 @@ ShownPiece shownPieceAt(std::string_view text, std::size_t at) {
   return {size, point <= 0x9F || isReordering(point)};
 }
 
-std::size_t cutBetweenCharacters(std::string_view text, std::size_t size) {
-  if (size >= text.size()) return text.size();
-  std::size_t cut = 0;
-  for (;;) {
-    char32_t point = 0;
-    const std::size_t length = platform::decodeUtf8(text, cut, &point);
-    const std::size_t next = cut + (length == 0 ? 1 : length);
-    if (next > size) return cut;
-    cut = next;
+std::size_t startThatFits(std::string_view text, std::size_t* room) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const ShownPiece piece = shownPieceAt(text, at);
+    const std::size_t shown = piece.escaped ? piece.size * 4 : piece.size;
+    if (shown > *room) break;
+    *room -= shown;
+    at += piece.size;
   }
+  return at;
 }
 
 }  // namespace conference

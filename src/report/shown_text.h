@@ -24,10 +24,11 @@ struct ShownPiece {
 // shown as it is, and any other byte a piece of its own.
 ShownPiece shownPieceAt(std::string_view text, std::size_t at);
 
-// The longest start of text of at most size bytes that ends between two
-// characters of UTF-8, so that a cut name shows no broken character; a byte
-// that is no part of a character counts as one.
-std::size_t cutBetweenCharacters(std::string_view text, std::size_t size);
+// The size of the longest start of text that ends between characters (a
+// byte that is no part of a character counting as one) and whose shown form
+// takes at most *room bytes, each escaped byte four; takes that form's size
+// from *room.
+std::size_t startThatFits(std::string_view text, std::size_t* room);
 
 }  // namespace conference
 

@@ -401,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
                           " bytes): File name is too long.\n"),
         RunCase("HugeNameOfNulBytesGetsTheNulReason")
             .input("A " + std::string(std::size_t{4} << 20, '\0') + " Lee Dr\n")
-            .err("Cannot write letter file: " + repeated(255, "\\x00") + "... (" +
+            .err("Cannot write letter file: " + repeated(63, "\\x00") + "... (" +
                  std::to_string((std::size_t{4} << 20) + 8) +
                  " bytes): the name holds a NUL byte\n"),
         // U+009B is CSI: the terminal would obey what follows.

@@ -154,21 +154,22 @@ std::string escaped(const std::string& bytes) {
 }
 
 // Control bytes, C1 controls, lone 0x80-0x9F bytes and the characters that
-// reorder a line escaped; past 765 bytes, the first 255 bytes or fewer,
-// ending between characters, and the size.
+// reorder a line escaped; past 765 bytes, as many whole characters as show
+// in 255 bytes, and the size.
 std::string shown(const std::string& name) {
   const bool cut = name.size() > 765;
   std::string text;
   for (std::size_t i = 0; i < name.size();) {
     const std::size_t size = std::max<std::size_t>(characterAt(name, i), 1);
-    if (cut && i + size > 255) break;
     const std::string character = name.substr(i, size);
     const auto byte = static_cast<unsigned char>(name[i]);
     const bool control = byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0) ||
                          (character >= "\xC2\x80" && character < "\xC2\xA0");
     const bool reordering = (character >= "\xE2\x80\xAA" && character <= "\xE2\x80\xAE") ||
                             (character >= "\xE2\x81\xA6" && character <= "\xE2\x81\xA9");
-    text += control || reordering ? escaped(character) : character;
+    const std::string shownCharacter = control || reordering ? escaped(character) : character;
+    if (cut && text.size() + shownCharacter.size() > 255) break;
+    text += shownCharacter;
     i += size;
   }
   return cut ? text + "... (" + std::to_string(name.size()) + " bytes)" : text;
