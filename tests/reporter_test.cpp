@@ -9,12 +9,34 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/refusal.h"
+#include "report/shown_text.h"
 #include "support/captured_reporter.h"
 #include "support/named_case.h"
 
 namespace conference {
 namespace {
+
+// A byte 0x80 to 0x9F outside UTF-8: escaped, but for Windows, where it is
+// a character of the code page, or the first byte of one, on the console.
+std::string lone(const std::string& escaped, const std::string& raw) {
+  return platform::kCodePageNames ? raw : escaped;
+}
+
+// Both forms of that rule, whichever platform runs the test.
+TEST(ShownText, LoneHighBytesAreEscapedUnlessTheyAreCodePageText) {
+  for (const bool codePages : {false, true}) {
+    const ShownPiece lone = shownPieceAt("\x93x", 0, codePages);
+    EXPECT_EQ(lone.size, 1u);
+    EXPECT_EQ(lone.escaped, !codePages);
+    EXPECT_TRUE(shownPieceAt("\xC2\x9B", 0, codePages).escaped);
+    EXPECT_FALSE(shownPieceAt("\xE2\x80\x94", 0, codePages).escaped);
+    std::size_t room = 6;
+    EXPECT_EQ(startThatFits("a\x93\x81\x40", &room, codePages), codePages ? 4u : 2u);
+    EXPECT_EQ(room, codePages ? 2u : 1u);
+  }
+}
 
 TEST(Reporter, ShowsControlBytesOfNamesInHex) {
   support::CapturedReporter captured;
@@ -25,9 +47,10 @@ TEST(Reporter, ShowsControlBytesOfNamesInHex) {
   captured.reporter.letterOverwrites("a\x7F.b.txt");
   captured.reporter.letterMayBeIncomplete("\x01.b.txt", std::make_error_code(std::errc::io_error));
   EXPECT_EQ(captured.errors.str(),
-            "Cannot write letter file: a\\x00b\\x1F\\x7F\\x81/\xC3\xA9.txt: the name holds \"/\", "
-            "which would put the letter in another folder\n"
-            "Cannot write letter file: c\\x00.\\x7F.txt: " +
+            "Cannot write letter file: a\\x00b\\x1F\\x7F" + lone("\\x81", "\x81") +
+                "/\xC3\xA9.txt: the name holds \"/\", "
+                "which would put the letter in another folder\n"
+                "Cannot write letter file: c\\x00.\\x7F.txt: " +
                 std::make_error_code(std::errc::not_enough_memory).message() +
                 "\n"
                 "Letter file overwrites an earlier participant's letter: a\\x7F.b.txt\n"
@@ -78,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{"LoneHighControlBytes",
                   {"\x93"
                    "Ann\x80\x9F.txt"},
-                  "\\x93Ann\\x80\\x9F.txt"},
-        ShownCase{"TruncatedSequence", {"a\xE2\x80.txt"}, "a\xE2\\x80.txt"},
+                  lone("\\x93", "\x93") + "Ann" + lone("\\x80\\x9F", "\x80\x9F") + ".txt"},
+        ShownCase{"TruncatedSequence", {"a\xE2\x80.txt"}, "a\xE2" + lone("\\x80", "\x80") + ".txt"},
         ShownCase{"OtherHighBytesAreKept",
                   {"\xA0\xFF\xC2\xA0\xC3\xA9.txt"},
                   "\xA0\xFF\xC2\xA0\xC3\xA9.txt"},

@@ -119,6 +119,14 @@ class InputFile : public std::streambuf {
 // std::bad_alloc.
 std::string_view fileKey(std::string_view name, std::string* storage);
 
+// Whether a name's bytes that are not UTF-8 are text of the ANSI code page,
+// as Windows opens such a file and shows such a line on its console.
+#ifdef _WIN32
+inline constexpr bool kCodePageNames = true;
+#else
+inline constexpr bool kCodePageNames = false;
+#endif
+
 // The most that a name of a file of the current folder may hold, in the
 // units that longNameRefusal() counts: on POSIX bytes, as
 // pathconf(".", _PC_NAME_MAX) says, or 255 where it says nothing; on Windows

@@ -1,5 +1,6 @@
 #include "report/reporter.h"
 
+#include "platform/platform.h"
 #include "report/shown_text.h"
 
 #include <algorithm>
@@ -96,7 +97,7 @@ void Reporter::appendName(std::initializer_list<std::string_view> name) {
   }
   std::size_t room = kShownStart;
   for (const std::string_view piece : name) {
-    const std::size_t cut = startThatFits(piece, &room);
+    const std::size_t cut = startThatFits(piece, &room, platform::kCodePageNames);
     appendPrintable(piece.substr(0, cut));
     if (cut < piece.size()) break;
   }
@@ -116,7 +117,7 @@ void Reporter::appendPrintable(std::string_view text) {
       ++i;
       continue;
     }
-    const ShownPiece piece = shownPieceAt(text, i);
+    const ShownPiece piece = shownPieceAt(text, i, platform::kCodePageNames);
     if (!piece.escaped) {
       i += piece.size;
       continue;

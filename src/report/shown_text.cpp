@@ -12,19 +12,19 @@ constexpr bool isReordering(char32_t point) {
 
 }  // namespace
 
-ShownPiece shownPieceAt(std::string_view text, std::size_t at) {
+ShownPiece shownPieceAt(std::string_view text, std::size_t at, bool codePageText) {
   const auto byte = static_cast<unsigned char>(text[at]);
   if (byte < 0x80) return {1, byte < 0x20 || byte == 0x7F};
   char32_t point = 0;
   const std::size_t size = platform::decodeUtf8(text, at, &point);
-  if (size == 0) return {1, byte <= 0x9F};
+  if (size == 0) return {1, !codePageText && byte <= 0x9F};
   return {size, point <= 0x9F || isReordering(point)};
 }
 
-std::size_t startThatFits(std::string_view text, std::size_t* room) {
+std::size_t startThatFits(std::string_view text, std::size_t* room, bool codePageText) {
   std::size_t at = 0;
   while (at < text.size()) {
-    const ShownPiece piece = shownPieceAt(text, at);
+    const ShownPiece piece = shownPieceAt(text, at, codePageText);
     const std::size_t shown = piece.escaped ? piece.size * 4 : piece.size;
     if (shown > *room) break;
     *room -= shown;

@@ -156,15 +156,17 @@ std::string escaped(const std::string& bytes) {
 // Control bytes, C1 controls, lone 0x80-0x9F bytes and the characters that
 // reorder a line escaped; past 765 bytes, as many whole characters as show
 // in 255 bytes, and the size.
-std::string shown(const std::string& name) {
+std::string shown(const std::string& name, bool windows) {
   const bool cut = name.size() > 765;
   std::string text;
   for (std::size_t i = 0; i < name.size();) {
     const std::size_t size = std::max<std::size_t>(characterAt(name, i), 1);
     const std::string character = name.substr(i, size);
     const auto byte = static_cast<unsigned char>(name[i]);
-    const bool control = byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0) ||
-                         (character >= "\xC2\x80" && character < "\xC2\xA0");
+    // Outside UTF-8, Windows shows 0x80 to 0x9F as code page text.
+    const bool lone = !windows && byte >= 0x80 && byte < 0xA0;
+    const bool control =
+        byte < 0x20 || byte == 0x7F || lone || (character >= "\xC2\x80" && character < "\xC2\xA0");
     const bool reordering = (character >= "\xE2\x80\xAA" && character <= "\xE2\x80\xAE") ||
                             (character >= "\xE2\x81\xA6" && character <= "\xE2\x81\xA9");
     const std::string shownCharacter = control || reordering ? escaped(character) : character;
@@ -344,14 +346,14 @@ Letters letters(const Reading& reading, bool windows) {
       why = windows ? "File name is too long." : "File name too long";
     }
     if (!why.empty()) {
-      result.errors += "Cannot write letter file: " + shown(name) + ": " + why + "\n";
+      result.errors += "Cannot write letter file: " + shown(name, windows) + ": " + why + "\n";
       continue;
     }
     const std::string key = windows ? lowerAscii(name) : name;
     const auto [created, first] = nameByKey.emplace(key, name);
     if (!first)
       result.errors +=
-          "Letter file overwrites an earlier participant's letter: " + shown(name) + "\n";
+          "Letter file overwrites an earlier participant's letter: " + shown(name, windows) + "\n";
     result.files[created->second] = letterText(p);
   }
   return result;
