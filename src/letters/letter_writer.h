@@ -16,14 +16,14 @@ namespace conference {
 
 // Writes the letters of one letter pass: composes each letter's name,
 // opens, writes and closes its file, and reports a letter that cannot be
-// written. Owns what every letter reuses (the text it composes, the files
-// written so far), and, while it lives, the handling of interruptions by
-// the user: an interruption is acted on only between calls into the
-// system, where the writer removes the letter it has open, if any, and then
-// ends the program by that interruption; so nothing is removed from inside
-// a handler, and nothing that this run did not open. One letter is written
-// at a time, and its file is closed before write() returns. reporter must
-// outlive the writer.
+// written. Owns what every letter reuses: the text it composes and the
+// record of the files written so far. One letter is written at a time, and
+// its file is closed before write() returns. While the writer lives, it
+// owns the handling of the user's interruptions. It acts on one only
+// between calls into the system: it removes the letter it has open, if
+// any, and then ends the program by that interruption. So nothing is
+// removed from inside a signal handler, and nothing that this run did not
+// open. reporter must outlive the writer.
 class LetterWriter {
  public:
   // For a pass of about expectedLetters letters, which sizes the record of

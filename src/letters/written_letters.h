@@ -12,9 +12,8 @@ namespace conference {
 
 // The files that the letters of one run were written to, each by a key
 // that stands for the file as the file system finds it: two names with one
-// key are one file. Keys are kept one after another in one buffer, and
-// found through an open-addressing index of 12-byte slots, so that
-// recording a letter allocates nothing once the storage has grown.
+// key are one file. Owns the keys. Recording a letter allocates nothing
+// once the storage has grown to hold it (reserve() grows it at once).
 class WrittenLetters {
  public:
   // The key of the file that a letter name opens: name itself, or a key
@@ -42,6 +41,9 @@ class WrittenLetters {
   void remove(std::string_view name);
 
  private:
+  // The keys are kept one after another in one buffer, and found through an
+  // open-addressing index of 12-byte slots.
+
   // Where a key is in keys, and a tag from its hash that rules out nearly
   // every other key without reading it.
   struct Slot {

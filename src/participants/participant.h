@@ -50,9 +50,8 @@ class Participant {
  protected:
   Participant();
 
-  // Replaces *field with text, for the setters. A new participant's field is
-  // empty, and appending to it costs less than replacing it; text that may
-  // be the field's own goes through the replacing assign.
+  // Makes *field hold text, for the setters; text may be a view of *field
+  // itself. Throws std::bad_alloc, leaving *field as it was.
   static void replaceText(std::string* field, std::string_view text);
 
   // The writer of the current scope, for the letter's composing; nullptr

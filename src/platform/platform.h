@@ -36,13 +36,14 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Creates name, or empties it, for writing; others may read and write it
-  // meanwhile. Returns no error when it is open; else a Refusal for a name
-  // that the platform's rule refuses (file_names.h), which is never opened,
-  // or the system's error, also for a name that would wait for a reader.
-  // name, followed in memory by a NUL, must outlive this object. Requires a
-  // file that is not open.
-  std::error_code open(std::string_view name);
+  // Creates fileName, or empties it, for writing; others may read and write
+  // it meanwhile. Returns no error when it is open; else a Refusal for a
+  // name that the platform's rule refuses (file_names.h), which is never
+  // opened, or the system's error, also for a name that would wait for a
+  // reader. fileName, followed in memory by a NUL, must outlive this object.
+  // Requires a file that is not open. On Windows, throws std::bad_alloc
+  // without the memory for the name in UTF-16, which it keeps.
+  std::error_code open(std::string_view fileName);
 
   bool isOpen() const { return handle != kClosed; }
 
@@ -57,12 +58,12 @@ class OutputFile {
   std::error_code close();
 
   // Closes the file, ignoring errors, and removes it only if the name still
-  // holds the regular file that open() opened: a symbolic link, a
-  // directory, a device or a file that another program put under the name
-  // since stays (on Windows, where nothing can take the name of a file open
-  // without shared deletion, as long as it was open; the moment between its
-  // closing and its removal is not guarded). Never fails. Requires an open
-  // file: once it is closed, the file under the name may be anyone's.
+  // holds the regular file that open() opened. Whatever else holds the name
+  // by then stays: a symbolic link, a directory, a device, another
+  // program's file. On Windows that is sure only while the file is open,
+  // since nothing can take its name then; the moment between its closing
+  // and its removal is not guarded. Never fails. Requires an open file,
+  // since once it is closed the file under the name may be anyone's.
   void discard() noexcept;
 
  private:
@@ -86,12 +87,13 @@ class InputFile : public std::streambuf {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() override;
 
-  // Opens name for reading, never waiting for a writer, and judges what it
-  // opened. Returns no error for a regular file; std::errc::is_a_directory
+  // Opens fileName for reading, never waiting for a writer, and judges what
+  // it opened. Returns no error for a regular file; std::errc::is_a_directory
   // for a folder and Refusal::kNotRegularFile for anything else, which it
-  // closes again; or the system's error. name must be followed in memory by
-  // a NUL. Requires a file that is not open.
-  std::error_code open(std::string_view name);
+  // closes again; or the system's error. fileName must be followed in memory
+  // by a NUL. Requires a file that is not open. On Windows, throws
+  // std::bad_alloc without the memory for the name in UTF-16.
+  std::error_code open(std::string_view fileName);
 
  protected:
   std::streamsize xsgetn(char* out, std::streamsize size) override;

@@ -104,8 +104,11 @@ class WindowsCategory final : public std::error_category {
   }
 };
 
-// The handle that an output file of the seam keeps, and the other way.
-HANDLE windowsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+// The handle that an output file of the seam keeps, and the other way. A
+// handle is only handed back to the system, never dereferenced.
+HANDLE windowsHandle(std::intptr_t handle) {
+  return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr)
+}
 std::intptr_t storedHandle(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
 
 // The C runtime's descriptor that the input file keeps.

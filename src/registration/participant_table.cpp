@@ -15,7 +15,7 @@
 #include "participants/student.h"
 #include "platform/file_names.h"
 #include "platform/platform.h"
-#include "registration/pass_input.h"
+#include "reading/pass_input.h"
 
 namespace conference {
 
@@ -181,9 +181,8 @@ void ParticipantTable::writeLetters() {
   }
 }
 
-const Participant* ParticipantTable::getParticipant(std::int32_t slot) const {
-  assert(participants != nullptr && slot >= 0 && slot < slotCount);
-  return this->slot(slot).get();
+const Participant* ParticipantTable::getParticipant(std::int32_t index) const {
+  return slot(index).get();
 }
 
 bool ParticipantTable::store(ArenaParticipant participant, std::int32_t* storedCount) {

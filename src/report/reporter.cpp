@@ -27,9 +27,9 @@ constexpr std::size_t kShownStart = 255;
 Reporter::Reporter(std::ostream& messages, std::ostream& errors, bool oneFile)
     : messages{messages, midLine[0]}, errors{errors, midLine[oneFile ? 0 : 1]}, line() {}
 
-void Reporter::badRecord(std::uint64_t line) {
+void Reporter::badRecord(std::uint64_t lineNumber) {
   char digits[24];
-  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, line);
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, lineNumber);
   beginLine(messages);
   append("Error line #: ");
   append(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));

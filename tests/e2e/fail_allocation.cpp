@@ -55,10 +55,13 @@ __attribute__((destructor)) void sayWhetherReached() {
 
 extern "C" void* malloc(std::size_t size) { return failThisOne() ? nullptr : __libc_malloc(size); }
 
+// The C library's own declarations name the parameters with reserved names.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" void* calloc(std::size_t count, std::size_t size) {
   return failThisOne() ? nullptr : __libc_calloc(count, size);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" void* realloc(void* memory, std::size_t size) {
   return failThisOne() ? nullptr : __libc_realloc(memory, size);
 }
