@@ -19,7 +19,7 @@ namespace {
 // shows by as much of its start as shows in 255 bytes, and its size, so
 // that a damaged file's token of any size gives a line that a person can
 // read.
-constexpr std::size_t kLongestShownWhole = 255 * 3;
+constexpr std::size_t kLongestShownWhole = std::size_t{255} * 3;
 constexpr std::size_t kShownStart = 255;
 
 }  // namespace
