@@ -27,9 +27,9 @@ std::string lone(const std::string& escaped, const std::string& raw) {
 // Both forms of that rule, whichever platform runs the test.
 TEST(ShownText, LoneHighBytesAreEscapedUnlessTheyAreCodePageText) {
   for (const bool codePages : {false, true}) {
-    const ShownPiece lone = shownPieceAt("\x93x", 0, codePages);
-    EXPECT_EQ(lone.size, 1u);
-    EXPECT_EQ(lone.escaped, !codePages);
+    const ShownPiece piece = shownPieceAt("\x93x", 0, codePages);
+    EXPECT_EQ(piece.size, 1u);
+    EXPECT_EQ(piece.escaped, !codePages);
     EXPECT_TRUE(shownPieceAt("\xC2\x9B", 0, codePages).escaped);
     EXPECT_FALSE(shownPieceAt("\xE2\x80\x94", 0, codePages).escaped);
     std::size_t room = 6;
