@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,36 @@ TEST(KeyHash, HashesEqualKeysAlikeAndKeysDifferingInOneByteApart) {
       }
     }
   }
+}
+
+// Whether lowerAsciiOrNone() fails, as the platform's key may for want of
+// memory: a key function can reach nothing else.
+bool& keysFail() {
+  static bool fail = false;
+  return fail;
+}
+
+std::string_view lowerAsciiOrNone(std::string_view name, std::string* storage) {
+  if (keysFail()) throw std::bad_alloc();
+  return lowerAscii(name, storage);
+}
+
+// A letter that fails is forgotten even where its key cannot be made again;
+// only the latest file recorded is, also past the index's growth.
+TEST(WrittenLetters, ForgetsTheLatestFileWithoutMakingItsKey) {
+  WrittenLetters written(lowerAsciiOrNone);
+  EXPECT_TRUE(written.add("Bob.Tan.txt"));
+  EXPECT_TRUE(written.add("Ann.Lee.txt"));
+  keysFail() = true;
+  written.forgetLatest();
+  keysFail() = false;
+  EXPECT_TRUE(written.add("ANN.LEE.txt"));
+  EXPECT_FALSE(written.add("bob.tan.txt")) << "an earlier file stays recorded";
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(written.add(std::to_string(i) + ".x.txt")) << i;
+  written.forgetLatest();
+  EXPECT_TRUE(written.add("99.X.txt"));
+  EXPECT_FALSE(written.add("98.X.txt"));
+  EXPECT_FALSE(written.add("ann.lee.txt"));
 }
 
 }  // namespace

@@ -56,8 +56,9 @@ class LetterWriter {
   // Writes the file firstName.lastName.txt as the parts in order, each
   // straight from its own storage to the system as one of the letter's
   // flush points. A letter that cannot be written whole is reported and left
-  // absent, but one whose closing alone failed is reported as kept and
-  // perhaps incomplete; one whose file an earlier letter of this writer was
+  // absent, but one whose closing alone failed, or that cannot be removed,
+  // is reported as kept and perhaps incomplete, before an interruption ends
+  // the run; one whose file an earlier letter of this writer was
   // written to is reported before it is written. Throws std::bad_alloc only
   // before its file is opened, also when the letter cannot be recorded
   // among those written. The views need live only for the call. A name

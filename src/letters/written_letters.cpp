@@ -1,5 +1,6 @@
 #include "letters/written_letters.h"
 
+#include <cassert>
 #include <new>
 #include <utility>
 
@@ -72,7 +73,14 @@ bool WrittenLetters::add(std::string_view name) {
   keys.append(key);
   *slot = Slot{tagOf(hash), static_cast<std::uint32_t>(offset), size};
   ++used;
+  latest = slot;
   return true;
+}
+
+void WrittenLetters::forgetLatest() {
+  assert(latest != nullptr);
+  latest->offset = kRemoved;
+  latest = nullptr;
 }
 
 void WrittenLetters::remove(std::string_view name) {

@@ -37,8 +37,13 @@ class WrittenLetters {
   bool add(std::string_view name);
 
   // Forgets name's file, for a letter that add() recorded and that then
-  // failed.
+  // failed. Without the memory to make its key, forgets nothing.
   void remove(std::string_view name);
+
+  // Forgets the file that the latest add() recorded, for its letter that
+  // then failed. Allocates nothing, so that it never fails. Requires that
+  // the latest add() returned true.
+  void forgetLatest();
 
  private:
   // The keys are kept one after another in one buffer, and found through an
@@ -67,6 +72,7 @@ class WrittenLetters {
   const KeyFunction keyOf;
   std::vector<Slot> slots;  // a power of two of them, at most half used
   std::size_t used = 0;     // slots taken, removed ones included
+  Slot* latest = nullptr;   // the slot that the latest add() that returned true filled
   std::string keys;
   std::string keyStorage;  // for keys that are not the name itself, reused
 };

@@ -29,6 +29,12 @@ class Participant {
   void setLastName(std::string_view name);
   std::string getLastName() const;
 
+  // The names as held, for a caller that must not allocate, such as the
+  // report of a letter lost for want of memory. Valid until the name is set
+  // again or the participant goes.
+  std::string_view firstNameView() const { return firstName; }
+  std::string_view lastNameView() const { return lastName; }
+
   // A participant that skips its letter gets none from the letter pass.
   void setSkipLetter(bool skip);
   bool getSkipLetter() const;

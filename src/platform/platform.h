@@ -40,9 +40,10 @@ class OutputFile {
   // it meanwhile. Returns no error when it is open; else a Refusal for a
   // name that the platform's rule refuses (file_names.h), which is never
   // opened, or the system's error, also for a name that would wait for a
-  // reader. fileName, followed in memory by a NUL, must outlive this object.
-  // Requires a file that is not open. On Windows, throws std::bad_alloc
-  // without the memory for the name in UTF-16, which it keeps.
+  // reader, and std::errc::not_enough_memory on Windows without the memory
+  // for the name in UTF-16, which it keeps. Never throws. fileName,
+  // followed in memory by a NUL, must outlive this object. Requires a file
+  // that is not open.
   std::error_code open(std::string_view fileName);
 
   bool isOpen() const { return handle != kClosed; }
@@ -62,9 +63,11 @@ class OutputFile {
   // by then stays: a symbolic link, a directory, a device, another
   // program's file. On Windows that is sure only while the file is open,
   // since nothing can take its name then; the moment between its closing
-  // and its removal is not guarded. Never fails. Requires an open file,
-  // since once it is closed the file under the name may be anyone's.
-  void discard() noexcept;
+  // and its removal is not guarded. Returns false when the file may still
+  // be under the name: its identity or the name's status could not be
+  // read, or the removal failed; else true. Requires an open file, since
+  // once it is closed the file under the name may be anyone's.
+  bool discard() noexcept;
 
  private:
   static constexpr std::intptr_t kClosed = -1;
@@ -158,9 +161,10 @@ void keepWritesFromSignalling();
 
 // While it lives, a line on standard output or standard error that is a
 // console shows as text, its bytes read as a file name's are; redirected,
-// the bytes go out as they are. Owns what it puts between std::cout,
-// std::cerr and the console, and puts the streams back when it ends. For
-// the entry, around everything that writes lines.
+// the bytes go out as they are, each LF as the platform's line end, and a
+// write says how many of them the system took. Owns what it puts between
+// std::cout, std::cerr and the system, and puts the streams back when it
+// ends. For the entry, around everything that writes lines.
 class ConsoleRedirection {
  public:
   ConsoleRedirection();

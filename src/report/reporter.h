@@ -27,10 +27,14 @@ class Reporter {
   Reporter(std::ostream& messages, std::ostream& errors, bool oneFile = false);
   Reporter(const Reporter&) = delete;
   Reporter& operator=(const Reporter&) = delete;
+  // Makes a last try at a notice of lost messages that is still owed.
+  ~Reporter();
 
   // "Error line #: N", N lineNumber, on messages, flushed at once. The first
   // time such a line cannot be written, says so on errors, once per
-  // reporter.
+  // reporter: a notice that cannot be written either is owed, and tried
+  // again after each later message and before each later line on errors,
+  // until it goes out.
   void badRecord(std::uint64_t lineNumber);
 
   // "Cannot open participants.txt: REASON", REASON the text of reason; with
@@ -66,6 +70,8 @@ class Reporter {
     bool& midLine;
   };
 
+  // Writes the notice of lost messages on errors, if it is owed.
+  void payOwedNotice();
   // text, then the pieces of a name shown as by letterNotWritten(), then
   // ": " and the text of reason when there is one, as one line on errors.
   void errorLine(std::string_view text, std::initializer_list<std::string_view> name = {},
@@ -94,7 +100,9 @@ class Reporter {
   bool midLine[2] = {};  // one for each file the streams go to
   Output messages;
   Output errors;
-  bool messagesLost = false;
+  // Whether a message was lost, and whether errors has been told so.
+  enum class LostMessages { kNone, kNoticeOwed, kNoticeWritten };
+  LostMessages lostMessages = LostMessages::kNone;
   // The line being made and where it goes; a longer one goes out in pieces.
   static constexpr std::size_t kLineCapacity = 512;
   char line[kLineCapacity];
