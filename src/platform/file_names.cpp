@@ -94,7 +94,7 @@ std::error_code windowsNameRefusal(std::initializer_list<std::string_view> piece
   // most seven characters: a longer stem is none.
   const std::string_view first = *pieces.begin();
   const std::string_view stem = first.substr(0, first.find('.'));
-  if (stem.size() > 8) return {};
+  if (stem.size() > 7) return {};
   std::u16string wide;
   if (!utf8ToUtf16(stem, &wide)) {
     wide.clear();
