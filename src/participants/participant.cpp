@@ -36,6 +36,4 @@ Participant::LetterWriterScope::LetterWriterScope(Participant& participant, Lett
 
 Participant::LetterWriterScope::~LetterWriterScope() { participant.letterWriter = nullptr; }
 
-LetterWriter* Participant::getLetterWriter() const { return letterWriter; }
-
 }  // namespace conference

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace conference {
+#include "letters/letter_writer.h"
 
-class LetterWriter;
+namespace conference {
 
 // What every registration holds. Abstract: each kind writes its own letter.
 // Participants are owned by the table and deleted through this class.
@@ -60,8 +60,17 @@ class Participant {
   // itself. Throws std::bad_alloc, leaving *field as it was.
   static void replaceText(std::string* field, std::string_view text);
 
-  // The writer of the current scope, or nullptr.
-  LetterWriter* getLetterWriter() const;
+  // The writer of the current scope, for the letter's composing; nullptr
+  // when there is none, or when that writer refused the letter's name before
+  // anything is copied from it (LetterWriter::refusesBeforeComposing(),
+  // which reports it).
+  // Inline, as every letter asks; the fields themselves, not the getters'
+  // copies, so that a name too long for any file costs nothing more.
+  LetterWriter* getWriterForLetter() const {
+    const bool refused =
+        letterWriter != nullptr && letterWriter->refusesBeforeComposing(firstName, lastName);
+    return refused ? nullptr : letterWriter;
+  }
 
  private:
   std::string firstName;

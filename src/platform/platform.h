@@ -6,7 +6,9 @@
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
 #endif
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <ios>
 #include <memory>
 #include <streambuf>
@@ -121,6 +123,29 @@ class InputFile : public std::streambuf {
 // name itself or of *storage, valid while both are. May throw
 // std::bad_alloc.
 std::string_view fileKey(std::string_view name, std::string* storage);
+
+// Whether a name's bytes that are not UTF-8 are text of the ANSI code page,
+// as Windows opens such a file and shows such a line on its console.
+#ifdef _WIN32
+inline constexpr bool kCodePageNames = true;
+#else
+inline constexpr bool kCodePageNames = false;
+#endif
+
+// The most that a name of a file of the current folder may hold, in the
+// units that longNameRefusal() counts: on POSIX bytes, as
+// pathconf(".", _PC_NAME_MAX) says, or 255 where it says nothing; on Windows
+// 255 UTF-16 units. One call into the system.
+std::size_t longestFileName();
+
+// Why no file of the current folder may have the name that pieces make,
+// joined, for a name that may be longer than longest (from
+// longestFileName()): the platform's rule for its bytes or characters
+// (file_names.h) first, then the system's reason for a name that is too
+// long (std::errc::filename_too_long). Joins, copies and converts nothing,
+// so that it costs no memory whatever the name's size.
+std::error_code longNameRefusal(std::initializer_list<std::string_view> pieces,
+                                std::size_t longest);
 
 // Adds to *names the name of every regular file of the current directory,
 // symbolic links followed as an open would follow them, in the order that

@@ -189,6 +189,22 @@ std::error_code listRegularFiles(std::vector<std::string>* names) {
   }
 }
 
+std::size_t longestFileName() {
+  constexpr std::size_t kUsual = 255;
+  const long longest = pathconf(".", _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : kUsual;
+}
+
+std::error_code longNameRefusal(std::initializer_list<std::string_view> pieces,
+                                std::size_t longest) {
+  std::size_t length = 0;
+  for (const std::string_view piece : pieces) {
+    if (const std::error_code refused = nameRefusal(piece)) return refused;
+    length += piece.size();
+  }
+  return length > longest ? std::make_error_code(std::errc::filename_too_long) : std::error_code();
+}
+
 void keepWritesFromSignalling() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);

@@ -115,12 +115,17 @@ std::intptr_t storedHandle(HANDLE handle) { return reinterpret_cast<std::intptr_
 // The C runtime's descriptor that the input file keeps.
 int descriptorOf(std::intptr_t handle) { return static_cast<int>(handle); }
 
+// Windows' error of that code.
+std::error_code windowsError(DWORD code) {
+  static const WindowsCategory category;
+  return {static_cast<int>(code), category};
+}
+
 // The error of the Windows call that just failed.
 std::error_code lastError() {
   // Read first: making the category the first time may call into Windows.
   const DWORD code = GetLastError();
-  static const WindowsCategory category;
-  return {static_cast<int>(code), category};
+  return windowsError(code);
 }
 
 // Writes text to file as text, each LF as CR LF, a piece at a time.
@@ -454,6 +459,27 @@ bool standardOutputIsStandardError() {
          first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
          first.nFileIndexHigh == second.nFileIndexHigh &&
          first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// NTFS's and FAT's long names alike.
+std::size_t longestFileName() { return 255; }
+
+// Counted as windowsText() would convert the name: UTF-8 by its characters,
+// else through the ANSI code page.
+std::error_code longNameRefusal(std::initializer_list<std::string_view> pieces,
+                                std::size_t longest) {
+  if (const std::error_code refused = windowsNameRefusal(pieces)) return refused;
+  std::size_t units = 0;
+  bool utf8 = true;
+  for (const std::string_view piece : pieces) utf8 = utf8 && utf16Length(piece, &units);
+  if (!utf8) {
+    units = 0;
+    for (const std::string_view piece : pieces) {
+      units += static_cast<std::size_t>(
+          MultiByteToWideChar(CP_ACP, 0, piece.data(), static_cast<int>(piece.size()), nullptr, 0));
+    }
+  }
+  return units > longest ? windowsError(ERROR_FILENAME_EXCED_RANGE) : std::error_code();
 }
 
 // Windows has no such signals: a failed write is already just a failed write.

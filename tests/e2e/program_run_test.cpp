@@ -173,6 +173,12 @@ const std::string kBobTan = studentLetter("Bob", "Tan", 7);
 // The C runtime's English text on Windows too.
 const std::string kMissing = "Cannot open participants.txt: No such file or directory";
 
+std::string repeated(std::size_t count, const std::string& text) {
+  std::string result;
+  for (std::size_t i = 0; i < count; ++i) result += text;
+  return result;
+}
+
 // Damage that no person types.
 std::string hugeToken() { return std::string(std::size_t{10} * 1024 * 1024, 'z'); }
 
@@ -370,7 +376,62 @@ INSTANTIATE_TEST_SUITE_P(
             .err("Cannot write letter file: " + std::string(300, 'n') +
                  ".Lee.txt: File name too long\n")
             .errOnWindows("Cannot write letter file: " + std::string(300, 'n') +
-                          ".Lee.txt: File not found.\n"),
+                          ".Lee.txt: File name is too long.\n"),
+        // 255 bytes, the limit of Linux's file systems and, in ASCII, of
+        // Windows' 255 UTF-16 units; then one past it.
+        RunCase("NameAtTheLimitIsWritten")
+            .input("A " + std::string(247, 'n') + " Lee Dr\n")
+            .letter(std::string(247, 'n') + ".Lee.txt",
+                    academicLetter("Dr", std::string(247, 'n'), "Lee")),
+        RunCase("NameOnePastTheLimitIsRefused")
+            .input("A " + std::string(248, 'n') + " Lee Dr A Ann Lee Dr\n")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .err("Cannot write letter file: " + std::string(248, 'n') +
+                 ".Lee.txt: File name too long\n")
+            .errOnWindows("Cannot write letter file: " + std::string(248, 'n') +
+                          ".Lee.txt: File name is too long.\n"),
+        // A damaged file's token: shown by its start and its size.
+        RunCase("HugeNameIsShownByItsStart")
+            .input("A " + std::string(std::size_t{4} << 20, 'x') + " Lee Dr A Ann Lee Dr\n")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .err("Cannot write letter file: " + std::string(255, 'x') + "... (" +
+                 std::to_string((std::size_t{4} << 20) + 8) + " bytes): File name too long\n")
+            .errOnWindows("Cannot write letter file: " + std::string(255, 'x') + "... (" +
+                          std::to_string((std::size_t{4} << 20) + 8) +
+                          " bytes): File name is too long.\n"),
+        RunCase("HugeNameOfNulBytesGetsTheNulReason")
+            .input("A " + std::string(std::size_t{4} << 20, '\0') + " Lee Dr\n")
+            .err("Cannot write letter file: " + repeated(63, "\\x00") + "... (" +
+                 std::to_string((std::size_t{4} << 20) + 8) +
+                 " bytes): the name holds a NUL byte\n"),
+        // U+009B is CSI: the terminal would obey what follows.
+        RunCase("C1ControlIsRefusedAndShownEscaped")
+            .input("A Ann\xC2\x9B"
+                   "2J Lee Dr A Bob Tan S 7\n")
+            .letter("Bob.Tan.txt", kBobTan)
+            .err("Cannot write letter file: Ann\\xC2\\x9B2J.Lee.txt: the name holds a control "
+                 "character\n"),
+        // A quotation mark in code page 1252, kept in the letter; the
+        // message escapes it, as a terminal may take it for a control.
+        RunCase("LoneHighByteIsKeptAndShownEscaped")
+            .input("A Ann\x93 Lee Dr A Ann\x93 Lee S 5\n")
+            .letter("Ann\x93.Lee.txt", studentLetter("Ann\x93", "Lee", 5))
+            .err("Letter file overwrites an earlier participant's letter: Ann\\x93.Lee.txt\n")
+            .only(Only::kLinux),
+        // U+202E would show the rest of the line reversed.
+        RunCase("ReorderingIsKeptAndShownEscaped")
+            .input("A \xE2\x80\xAE"
+                   "Bob Tan S 7 A \xE2\x80\xAE"
+                   "Bob Tan Dr\n")
+            .letter("\xE2\x80\xAE"
+                    "Bob.Tan.txt",
+                    academicLetter("Dr",
+                                   "\xE2\x80\xAE"
+                                   "Bob",
+                                   "Tan"))
+            .err("Letter file overwrites an earlier participant's letter: "
+                 "\\xE2\\x80\\xAE"
+                 "Bob.Tan.txt\n"),
         RunCase("ByteOrderMarkIsSkipped")
             .input("\xEF\xBB\xBF"
                    "A Ann Lee Dr\n")
