@@ -145,13 +145,19 @@ std::error_code openThroughLink(const char* name, int flags, int* descriptor) {
   return error;
 }
 
-// Opens the file that already stands under a letter's name, with flags,
-// when it is a regular file of one name, and empties it; anything else is
-// refused and left as it is: a link, whose target would take the letter,
-// and a file of other names, which they would show. Sets *descriptor or
-// returns the error.
-std::error_code openExistingLetter(const char* name, int flags, int* descriptor) {
-  std::error_code error = openWaitingAsAnyOpen(name, flags, descriptor);
+// O_NONBLOCK: a FIFO without a reader fails at once instead of holding up
+// the run; it changes nothing for a regular file. O_NOCTTY: a terminal
+// named like a letter never becomes the program's. O_NOFOLLOW: a link under
+// the name would write the letter elsewhere.
+constexpr int kLetterFlags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+
+// Opens the file that already stands under a letter's name when it is a
+// regular file of one name, and empties it; anything else is refused and
+// left as it is: a link, whose target would take the letter, and a file of
+// other names, which they would show. Sets *descriptor or returns the
+// error.
+std::error_code openExistingLetter(const char* name, int* descriptor) {
+  std::error_code error = openWaitingAsAnyOpen(name, kLetterFlags, descriptor);
   if (error == std::errc::too_many_symbolic_link_levels) return Refusal::kSymbolicLink;
   // What no regular file fails with: a FIFO without a reader, a socket.
   if (error == std::errc::no_such_device_or_address) return Refusal::kNotRegularFile;
@@ -175,6 +181,23 @@ std::error_code openExistingLetter(const char* name, int flags, int* descriptor)
   return error;
 }
 
+// For a letter whose creation found its name taken: opens what stands
+// there as openExistingLetter() does. A name freed and taken again in
+// between is tried again, a few times. Sets *descriptor or returns the
+// error.
+std::error_code openTakenLetterName(const char* name, int* descriptor) {
+  std::error_code error;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    error = openExistingLetter(name, descriptor);
+    if (error != std::errc::no_such_file_or_directory) return error;
+    *descriptor = openFile(name, kLetterFlags | O_CREAT | O_EXCL, 0666);
+    if (*descriptor >= 0) return {};
+    error = lastError();
+    if (error != std::errc::file_exists) return error;
+  }
+  return error;
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() {
@@ -183,31 +206,18 @@ OutputFile::~OutputFile() {
 
 std::error_code OutputFile::open(std::string_view fileName) {
   if (const std::error_code refused = nameRefusal(fileName)) return refused;
-  // O_NONBLOCK: a FIFO without a reader fails at once instead of holding up
-  // the run; it changes nothing for a regular file. O_NOCTTY: a terminal
-  // named like a letter never becomes the program's. O_NOFOLLOW: a link
-  // under the name would write the letter elsewhere.
-  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
-  // A name taken between a failed creation and the open of what it holds
-  // is tried again, a few times.
-  std::error_code error;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    // The usual case: a file made new is this folder's own, with nothing
-    // more to check.
-    int descriptor = openFile(fileName.data(), kFlags | O_CREAT | O_EXCL, 0666);
-    if (descriptor < 0 && errno == EEXIST) {
-      error = openExistingLetter(fileName.data(), kFlags, &descriptor);
-      if (error == std::errc::no_such_file_or_directory) continue;
-    } else if (descriptor < 0) {
-      error = lastError();
+  // The usual case: a file made new is this folder's own, with nothing
+  // more to check.
+  int descriptor = openFile(fileName.data(), kLetterFlags | O_CREAT | O_EXCL, 0666);
+  if (descriptor < 0) {
+    if (errno != EEXIST) return lastError();
+    if (const std::error_code error = openTakenLetterName(fileName.data(), &descriptor)) {
+      return error;
     }
-    if (!error) {
-      handle = descriptor;
-      name = fileName;
-    }
-    return error;
   }
-  return error;
+  handle = descriptor;
+  name = fileName;
+  return {};
 }
 
 // One call when the system takes the text whole; a write cut short is
