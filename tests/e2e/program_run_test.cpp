@@ -463,7 +463,8 @@ INSTANTIATE_TEST_SUITE_P(
 // What can stand under a letter's name: only nothing or a file of the
 // folder's own, with that one name, takes the letter; anything else is
 // refused with its reason and left as it was, and so is what a link leads
-// to.
+// to. The links are Linux's only: Wine shows a Unix link as the file or
+// folder it leads to, never as a reparse point.
 const std::string kSomeonesData = "someone's data";
 INSTANTIATE_TEST_SUITE_P(
     UnderALettersName, ProgramRun,
