@@ -112,19 +112,30 @@ std::error_code openWaitingAsAnyOpen(const char* name, int flags, int* descripto
   return openWaitingForLease(name, flags, flags & O_NOFOLLOW, descriptor);
 }
 
+// Opens what the link open as link leads to, with flags: the target read
+// from that very link, so no link put under its name since is followed.
+// Sets *descriptor or returns the error.
+std::error_code openTargetOf(int link, int flags, int* descriptor) {
+  char target[PATH_MAX + 1];
+  const ssize_t size = readlinkat(link, "", target, sizeof target);
+  if (size < 0) return lastError();
+  if (static_cast<std::size_t>(size) == sizeof target) {
+    return std::make_error_code(std::errc::filename_too_long);
+  }
+  target[size] = '\0';
+  return openWaitingAsAnyOpen(target, flags, descriptor);
+}
+
 // Opens what the link name leads to, with flags, when the link is one that
 // the kernel's protected_symlinks rule would follow in a folder that others
 // may write to: owned by the user who runs the program or by the folder's
-// owner. The target is read from the link that was judged, so no link put
-// there since is followed. Sets *descriptor or returns the error.
+// owner. Sets *descriptor or returns the error.
 std::error_code openThroughLink(const char* name, int flags, int* descriptor) {
   const int link = openFile(name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (link < 0) return lastError();
   std::error_code error;
   struct stat status {};
   struct stat folder {};
-  char target[PATH_MAX + 1];
-  ssize_t size = -1;
   if (fstat(link, &status) != 0 || stat(".", &folder) != 0) {
     error = lastError();
   } else if (!S_ISLNK(status.st_mode)) {
@@ -133,13 +144,8 @@ std::error_code openThroughLink(const char* name, int flags, int* descriptor) {
     error = openWaitingAsAnyOpen(name, flags | O_NOFOLLOW, descriptor);
   } else if (status.st_uid != geteuid() && status.st_uid != folder.st_uid) {
     error = Refusal::kOthersLink;
-  } else if ((size = readlinkat(link, "", target, sizeof target)) < 0) {
-    error = lastError();
-  } else if (static_cast<std::size_t>(size) == sizeof target) {
-    error = std::make_error_code(std::errc::filename_too_long);
   } else {
-    target[size] = '\0';
-    error = openWaitingAsAnyOpen(target, flags, descriptor);
+    error = openTargetOf(link, flags, descriptor);
   }
   ::close(link);
   return error;

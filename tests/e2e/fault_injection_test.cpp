@@ -511,7 +511,9 @@ TEST_P(ClosedStreams, TakeNoLetterWhenNeitherStandInCanBeMade) {
   const std::string bytes = "x\nA Ann Lee Dr\nA Ann Lee S 5\nA Bob Tan S 7\n";
   writeFile(scratch.run() / "participants.txt", bytes);
   const std::vector<int>& closed = GetParam().closed;
-  const std::string noPipe = "inject=pipe2:error=ENFILE";
+  // Only the stand-ins' pipes, the run's first: the sanitizers make pipes
+  // of their own later, and end the run when they cannot.
+  const std::string noPipe = "inject=pipe2:error=ENFILE:when=1.." + std::to_string(closed.size());
   // The index of the first stand-in's open among the run's opens.
   std::istringstream lines(traceOf({"-e", "trace=openat,pipe2", "-e", noPipe}, closed));
   int index = 0;
