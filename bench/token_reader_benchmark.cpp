@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "reading/token_reader.h"
 #include "registration/participant_table.h"
-#include "registration/token_reader.h"
 #include "registration_generator.h"
 #include "support/captured_reporter.h"
 #include "support/registration_check.h"

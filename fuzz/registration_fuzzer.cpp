@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "registration/token_reader.h"
+#include "reading/token_reader.h"
 #include "support/registration_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "registration/token_reader.h"
+#include "reading/token_reader.h"
 #include "support/registration_check.h"
 
 namespace conference {

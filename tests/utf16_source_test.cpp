@@ -1,4 +1,4 @@
-#include "registration/utf16_source.h"
+#include "reading/utf16_source.h"
 
 #include <gtest/gtest.h>
 

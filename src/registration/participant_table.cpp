@@ -15,7 +15,7 @@
 #include "participants/student.h"
 #include "platform/file_names.h"
 #include "platform/platform.h"
-#include "registration/pass_input.h"
+#include "reading/pass_input.h"
 
 namespace conference {
 

@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "participants/participant.h"
+#include "reading/token_reader.h"
 #include "registration/participant_arena.h"
-#include "registration/token_reader.h"
 #include "report/reporter.h"
 
 namespace conference {

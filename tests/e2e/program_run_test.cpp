@@ -203,7 +203,7 @@ std::string binaryGarbage() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramRun,
     testing::Values(
-        // The letters spelled out as the README shows them, the one place in
+        // The letters spelled out as the manual page shows them, the one place in
         // the tests that does: every other row takes their text from the model.
         RunCase("TwoParticipants")
             .input("A Ann Lee Dr\nA Bob Tan S 7\n")

@@ -1,13 +1,13 @@
-#ifndef CONFERENCE_LETTERS_REGISTRATION_PASS_INPUT_H_
-#define CONFERENCE_LETTERS_REGISTRATION_PASS_INPUT_H_
+#ifndef CONFERENCE_LETTERS_READING_PASS_INPUT_H_
+#define CONFERENCE_LETTERS_READING_PASS_INPUT_H_
 
 #include <cstddef>
 #include <memory>
 #include <streambuf>
 #include <system_error>
 
-#include "registration/token_reader.h"
-#include "registration/utf16_source.h"
+#include "reading/token_reader.h"
+#include "reading/utf16_source.h"
 
 namespace conference {
 
@@ -40,4 +40,4 @@ class PassInput {
 
 }  // namespace conference
 
-#endif  // CONFERENCE_LETTERS_REGISTRATION_PASS_INPUT_H_
+#endif  // CONFERENCE_LETTERS_READING_PASS_INPUT_H_

@@ -1,10 +1,10 @@
-#include "registration/pass_input.h"
+#include "reading/pass_input.h"
 
 #include <cstdint>
 #include <ios>
 #include <system_error>
 
-#include "registration/limited_source.h"
+#include "reading/limited_source.h"
 
 namespace conference {
 

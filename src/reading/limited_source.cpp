@@ -1,4 +1,4 @@
-#include "registration/limited_source.h"
+#include "reading/limited_source.h"
 
 #include <algorithm>
 #include <ios>

@@ -1,12 +1,12 @@
-#ifndef CONFERENCE_LETTERS_REGISTRATION_UTF16_SOURCE_H_
-#define CONFERENCE_LETTERS_REGISTRATION_UTF16_SOURCE_H_
+#ifndef CONFERENCE_LETTERS_READING_UTF16_SOURCE_H_
+#define CONFERENCE_LETTERS_READING_UTF16_SOURCE_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <streambuf>
 
-#include "registration/limited_source.h"
+#include "reading/limited_source.h"
 
 namespace conference {
 
@@ -54,4 +54,4 @@ class Utf16Source : public std::streambuf {
 
 }  // namespace conference
 
-#endif  // CONFERENCE_LETTERS_REGISTRATION_UTF16_SOURCE_H_
+#endif  // CONFERENCE_LETTERS_READING_UTF16_SOURCE_H_

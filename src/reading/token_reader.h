@@ -1,5 +1,5 @@
-#ifndef CONFERENCE_LETTERS_REGISTRATION_TOKEN_READER_H_
-#define CONFERENCE_LETTERS_REGISTRATION_TOKEN_READER_H_
+#ifndef CONFERENCE_LETTERS_READING_TOKEN_READER_H_
+#define CONFERENCE_LETTERS_READING_TOKEN_READER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "registration/limited_source.h"
+#include "reading/limited_source.h"
 
 namespace conference {
 
@@ -169,4 +169,4 @@ class TokenReader {
 
 }  // namespace conference
 
-#endif  // CONFERENCE_LETTERS_REGISTRATION_TOKEN_READER_H_
+#endif  // CONFERENCE_LETTERS_READING_TOKEN_READER_H_

@@ -1,4 +1,4 @@
-#include "registration/token_reader.h"
+#include "reading/token_reader.h"
 
 #include <algorithm>
 #include <cstring>
