@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "expected_tree.h"
 #include "program_under_test.h"
@@ -184,6 +186,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegistrationLink,
                                          LinkCase{"LinkOfAnotherIsRefused", true, false, false},
                                          LinkCase{"LinkOfTheFolderOwnerIsRead", true, true, true}),
                          support::caseName);
+
+// The link judged is the link followed: another user's link swapped in
+// after the second pass judged the link, while it reads the target (held
+// up two seconds, the swap one second in), is never followed.
+TEST(RegistrationLinkSwap, LinkSwappedInAfterTheJudgingIsNotFollowed) {
+  const ProgramUnderTest& program = ProgramUnderTest::get();
+  if (program.targetsWindows()) GTEST_SKIP() << "only letters are judged on Windows";
+  if (geteuid() != 0) GTEST_SKIP() << "handing a link to another user needs root";
+  ScratchFolder scratch;
+  if (runChild({"strace", "-V"}, scratch.capture(), scratch.capture() / "strace-out",
+               scratch.capture() / "strace-err")
+          .exitStatus != 0) {
+    GTEST_SKIP() << "needs strace to hold up the run";
+  }
+  const std::string bytes = "A Ann Lee Dr\n";
+  const std::string secret = "A bank login hunter2\n";
+  writeFile(scratch.run() / "public.txt", bytes);
+  writeFile(scratch.run() / "notes.txt", secret);
+  const fs::path link = scratch.run() / "participants.txt";
+  fs::create_symlink("public.txt", link);
+  ChildSetup setup;
+  setup.wrapper = {"strace",    "-f", "-o",
+                   "/dev/null", "-e", "inject=readlinkat:delay_enter=2000000:when=2",
+                   "--"};
+  // LeakSanitizer will not run under a tracer.
+  if (kSanitized) setup.environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+  setup.timeoutSeconds = 20;
+  setup.whileRunning = [&scratch, &link](pid_t, int) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const fs::path planted = scratch.run() / "planted";
+    fs::create_symlink("notes.txt", planted);
+    ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);
+    fs::rename(planted, link);
+  };
+  const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  std::map<std::string, std::string> expected = expectedTree(bytes, "", program);
+  expected["participants.txt"] = "<link>";
+  expected["public.txt"] = bytes;
+  expected["notes.txt"] = secret;
+  EXPECT_EQ(listTree(scratch.run()), expected);
+}
 
 }  // namespace
 }  // namespace e2e
