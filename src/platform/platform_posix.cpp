@@ -164,10 +164,12 @@ constexpr int kLetterFlags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NO
 // error.
 std::error_code openExistingLetter(const char* name, int* descriptor) {
   std::error_code error = openWaitingAsAnyOpen(name, kLetterFlags, descriptor);
-  if (error == std::errc::too_many_symbolic_link_levels) return Refusal::kSymbolicLink;
-  // What no regular file fails with: a FIFO without a reader, a socket.
-  if (error == std::errc::no_such_device_or_address) return Refusal::kNotRegularFile;
-  if (error) return error;
+  if (error) {
+    if (error == std::errc::too_many_symbolic_link_levels) return Refusal::kSymbolicLink;
+    // What no regular file fails with: a FIFO without a reader, a socket.
+    if (error == std::errc::no_such_device_or_address) return Refusal::kNotRegularFile;
+    return error;
+  }
   struct stat status {};
   if (fstat(*descriptor, &status) != 0) {
     error = lastError();
@@ -195,7 +197,7 @@ std::error_code openTakenLetterName(const char* name, int* descriptor) {
   std::error_code error;
   for (int attempt = 0; attempt < 3; ++attempt) {
     error = openExistingLetter(name, descriptor);
-    if (error != std::errc::no_such_file_or_directory) return error;
+    if (!error || error != std::errc::no_such_file_or_directory) return error;
     *descriptor = openFile(name, kLetterFlags | O_CREAT | O_EXCL, 0666);
     if (*descriptor >= 0) return {};
     error = lastError();
