@@ -15,18 +15,17 @@
 namespace conference {
 namespace {
 
-struct NameCase {
-  std::string name;
+struct NameCase : support::NamedCase {
+  std::string fileName;
   std::string refusal;  // its text, or empty for a name that is taken
 };
-
-void PrintTo(const NameCase& c, std::ostream* os) { *os << support::hexBytes(c.name); }
 
 class FileNames : public testing::TestWithParam<NameCase> {};
 
 TEST_P(FileNames, RefuseOnlyNamesUnsafeOnEverySystemEachForItsReason) {
-  const std::error_code refused = platform::nameRefusal(GetParam().name);
-  EXPECT_EQ(refused ? refused.message() : "", GetParam().refusal);
+  const std::error_code refused = platform::nameRefusal(GetParam().fileName);
+  EXPECT_EQ(refused ? refused.message() : "", GetParam().refusal)
+      << support::hexBytes(GetParam().fileName);
 }
 
 const std::string kSlash = "the name holds \"/\", which would put the letter in another folder";
@@ -35,15 +34,21 @@ const std::string kControl = "the name holds a control character";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileNames,
-    testing::Values(NameCase{"Ann.Lee.txt", ""}, NameCase{"..txt", ""}, NameCase{"J..Roe.txt", ""},
-                    NameCase{"Jos\xC3\xA9.Lee.txt", ""}, NameCase{"\x7F\xFF.txt", ""},
-                    NameCase{"NUL.Lee.txt", ""}, NameCase{"...\\...txt", ""},
-                    NameCase{"C:.x.txt", ""}, NameCase{"*.x.txt", ""}, NameCase{"?.x.txt", ""},
-                    NameCase{"\".x.txt", ""}, NameCase{"<.x.txt", ""}, NameCase{">.x.txt", ""},
-                    NameCase{"|.x.txt", ""}, NameCase{"a/b.Lee.txt", kSlash},
-                    NameCase{"x?/y.txt", kSlash},
-                    NameCase{std::string("participants.txt\0.x.txt", 23), kNul},
-                    NameCase{"\x1F.x.txt", kControl}, NameCase{"a\tb/.x.txt", kControl}));
+    testing::Values(NameCase{"Plain", "Ann.Lee.txt", ""}, NameCase{"EmptyNames", "..txt", ""},
+                    NameCase{"InitialWithItsDot", "J..Roe.txt", ""},
+                    NameCase{"Utf8", "Jos\xC3\xA9.Lee.txt", ""},
+                    NameCase{"DeleteAndHighByte", "\x7F\xFF.txt", ""},
+                    NameCase{"WindowsDevice", "NUL.Lee.txt", ""},
+                    NameCase{"Backslash", "...\\...txt", ""}, NameCase{"Colon", "C:.x.txt", ""},
+                    NameCase{"Star", "*.x.txt", ""}, NameCase{"QuestionMark", "?.x.txt", ""},
+                    NameCase{"Quote", "\".x.txt", ""}, NameCase{"Less", "<.x.txt", ""},
+                    NameCase{"Greater", ">.x.txt", ""}, NameCase{"Bar", "|.x.txt", ""},
+                    NameCase{"Slash", "a/b.Lee.txt", kSlash},
+                    NameCase{"SlashAfterAWildcard", "x?/y.txt", kSlash},
+                    NameCase{"NulByte", std::string("participants.txt\0.x.txt", 23), kNul},
+                    NameCase{"ControlCharacter", "\x1F.x.txt", kControl},
+                    NameCase{"ControlCharacterBeforeASlash", "a\tb/.x.txt", kControl}),
+    support::caseName);
 
 // The bytes are checked eight at a time: each refused byte is found
 // wherever it stands in a name of any length, and high bytes are no
@@ -63,33 +68,38 @@ TEST(FileNames, FindARefusedByteWhereverItStands) {
   }
 }
 
-struct DeviceCase {
-  std::u16string name;
+struct DeviceCase : support::NamedCase {
+  std::u16string fileName;
   bool reserved;
 };
-
-void PrintTo(const DeviceCase& c, std::ostream* os) {
-  for (const char16_t unit : c.name) *os << std::hex << static_cast<unsigned>(unit) << ' ';
-}
 
 class WindowsDeviceNames : public testing::TestWithParam<DeviceCase> {};
 
 TEST_P(WindowsDeviceNames, AreReservedBeforeTheFirstDotInAnyCase) {
-  EXPECT_EQ(platform::isReservedDeviceName(GetParam().name), GetParam().reserved);
+  EXPECT_EQ(platform::isReservedDeviceName(GetParam().fileName), GetParam().reserved);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowsDeviceNames,
-    testing::Values(DeviceCase{u"NUL.Lee.txt", true}, DeviceCase{u"con.Lee.txt", true},
-                    DeviceCase{u"Prn.x.txt", true}, DeviceCase{u"aux", true},
-                    DeviceCase{u"Com1.Lee.txt", true}, DeviceCase{u"LPT9.Lee.txt", true},
-                    DeviceCase{u"COM0.Lee.txt", false}, DeviceCase{u"CONX.Lee.txt", false},
-                    DeviceCase{u"Ann.NUL.txt", false}, DeviceCase{u"COM10.x.txt", false},
-                    DeviceCase{u"..txt", false}, DeviceCase{u"NU.txt", false},
-                    DeviceCase{u"CONIN$.x.txt", true}, DeviceCase{u"conout$.x.txt", true},
-                    DeviceCase{u"CONOUT.x.txt", false}, DeviceCase{u"COM\u00B9.Jos.txt", true},
-                    DeviceCase{u"lpt\u00B3.x.txt", true}, DeviceCase{u"LPT\u00B2", true},
-                    DeviceCase{u"COM\u2074.x.txt", false}, DeviceCase{u"LPT0.x.txt", false}));
+    testing::Values(
+        DeviceCase{"Nul", u"NUL.Lee.txt", true}, DeviceCase{"LowerCase", u"con.Lee.txt", true},
+        DeviceCase{"MixedCase", u"Prn.x.txt", true}, DeviceCase{"WithoutADot", u"aux", true},
+        DeviceCase{"Com1", u"Com1.Lee.txt", true}, DeviceCase{"Lpt9", u"LPT9.Lee.txt", true},
+        DeviceCase{"Com0", u"COM0.Lee.txt", false},
+        DeviceCase{"LongerThanADevice", u"CONX.Lee.txt", false},
+        DeviceCase{"DeviceAfterTheFirstDot", u"Ann.NUL.txt", false},
+        DeviceCase{"Com10", u"COM10.x.txt", false},
+        DeviceCase{"EmptyBeforeTheDot", u"..txt", false},
+        DeviceCase{"ShorterThanADevice", u"NU.txt", false},
+        DeviceCase{"ConsoleInput", u"CONIN$.x.txt", true},
+        DeviceCase{"ConsoleOutputInLowerCase", u"conout$.x.txt", true},
+        DeviceCase{"ConsoleOutputWithoutItsDollar", u"CONOUT.x.txt", false},
+        DeviceCase{"ComSuperscriptOne", u"COM\u00B9.Jos.txt", true},
+        DeviceCase{"LptSuperscriptThree", u"lpt\u00B3.x.txt", true},
+        DeviceCase{"LptSuperscriptTwoWithoutADot", u"LPT\u00B2", true},
+        DeviceCase{"ComSuperscriptFour", u"COM\u2074.x.txt", false},
+        DeviceCase{"Lpt0", u"LPT0.x.txt", false}),
+    support::caseName);
 
 struct WideCase : support::NamedCase {
   std::u16string wide;

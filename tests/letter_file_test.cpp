@@ -39,10 +39,11 @@ TEST(LetterFile, WritesTheWholeLetterAndOwnsItsName) {
   EXPECT_EQ(support::readFile("Ann.Lee.txt"), expected);
 }
 
-// Names up to 63 bytes are kept in the letter itself, longer ones apart.
-TEST(LetterFile, KeepsNamesOfEveryLengthAroundItsInlineRoom) {
+// Short names are kept in the letter itself, longer ones apart: names of
+// every length up to 200 bytes, wherever the edge between the two lies.
+TEST(LetterFile, KeepsNamesOfEveryLength) {
   const support::WorkingFolder folder;
-  for (const std::size_t length : {63, 64, 65}) {
+  for (std::size_t length = 7; length <= 200; ++length) {
     const std::string first(length - 6, 'f');
     {
       LetterFile letter(first, "L");

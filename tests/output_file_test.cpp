@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "failing_allocations.h"
 #include "platform/platform.h"
 #include "platform/refusal.h"
 #include "support/read_file.h"
@@ -119,7 +120,7 @@ TEST_F(OutputFileTest, DiscardRemovesTheFileItOpened) {
   platform::OutputFile file;
   ASSERT_FALSE(file.open("Ann.Lee.txt"));
   ASSERT_FALSE(file.write("half"));
-  file.discard();
+  EXPECT_TRUE(file.discard());
   EXPECT_FALSE(file.isOpen());
   EXPECT_FALSE(fs::exists("Ann.Lee.txt"));
 }
@@ -136,7 +137,7 @@ TEST_F(OutputFileTest, DiscardKeepsAFileSavedUnderTheNameSince) {
   GTEST_SKIP() << "Windows cannot replace an open file";
 #endif
   fs::rename("other.txt", "Ann.Lee.txt");
-  file.discard();
+  EXPECT_TRUE(file.discard()) << "nothing of the letter is left under the name";
   EXPECT_EQ(support::readFile("Ann.Lee.txt"), "someone's data");
 }
 
@@ -162,6 +163,27 @@ TEST_F(OutputFileTest, DiscardKeepsADevice) {
   }
 }
 #endif
+
+// Windows converts the name to open it: without the memory for that, the
+// open fails as any open that fails does, and throws nothing, so that the
+// letter is undone as one that could not be opened.
+TEST_F(OutputFileTest, OpenWithoutMemoryFailsWithoutThrowing) {
+  platform::OutputFile file;
+  std::error_code error;
+  {
+    const support::FailingAllocations failing;
+    error = file.open("Ann.Lee.txt");
+  }
+#ifdef _WIN32
+  EXPECT_EQ(error, std::errc::not_enough_memory);
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_FALSE(fs::exists("Ann.Lee.txt"));
+#else
+  // POSIX opens the name's own bytes.
+  EXPECT_FALSE(error);
+  EXPECT_TRUE(file.isOpen());
+#endif
+}
 
 TEST_F(OutputFileTest, NeverOpensARefusedName) {
   platform::OutputFile file;

@@ -119,6 +119,32 @@ TEST(Reporter, EndsALongLineThatFailedPartWay) {
   }
 }
 
+// The notice of lost messages that cannot be written stays owed: it goes
+// out before the next line that errors takes, or when the reporter ends.
+TEST(Reporter, OwesTheNoticeOfLostMessagesUntilItIsWritten) {
+  const std::string notice = "Cannot write to standard output\n";
+  std::ostream closed(nullptr);
+  {
+    RefusesWrites buffer(1, 2);
+    std::ostream errors(&buffer);
+    Reporter reporter(closed, errors);
+    reporter.badRecord(1);
+    reporter.badRecord(2);
+    reporter.letterOverwrites("Ann.Lee.txt");
+    reporter.badRecord(3);
+    EXPECT_EQ(buffer.str(),
+              notice + "Letter file overwrites an earlier participant's letter: Ann.Lee.txt\n");
+  }
+  RefusesWrites buffer(1, 1);
+  std::ostream errors(&buffer);
+  {
+    Reporter reporter(closed, errors);
+    reporter.badRecord(1);
+    EXPECT_EQ(buffer.str(), "");
+  }
+  EXPECT_EQ(buffer.str(), notice);
+}
+
 // With 2>&1 both streams share the lines of one file: a line cut short on
 // standard error is ended before the next message on standard output.
 TEST(Reporter, EndsATornLineBeforeTheOtherStreamsLineWhenTheyAreOneFile) {

@@ -15,14 +15,14 @@ namespace conference {
 
 // Writes the letters of one letter pass: composes each letter's name,
 // opens, writes and closes its file, and reports a letter that cannot be
-// written. Owns what every letter reuses (the text it composes, the files
-// written so far), and, while it lives, the handling of interruptions by
-// the user: an interruption is acted on only between calls into the
-// system, where the writer removes the letter it has open, if any, and then
-// ends the program by that interruption; so nothing is removed from inside
-// a handler, and nothing that this run did not open. One letter is written
-// at a time, and its file is closed before write() returns. reporter must
-// outlive the writer.
+// written. Owns what every letter reuses: the text it composes and the
+// record of the files written so far. One letter is written at a time, and
+// its file is closed before write() returns. While the writer lives, it
+// owns the handling of the user's interruptions. It acts on one only
+// between calls into the system: it removes the letter it has open, if
+// any, and then ends the program by that interruption. So nothing is
+// removed from inside a signal handler, and nothing that this run did not
+// open. reporter must outlive the writer.
 class LetterWriter {
  public:
   // For a pass of about expectedLetters letters, which sizes the record of
@@ -42,8 +42,9 @@ class LetterWriter {
   // Writes the file firstName.lastName.txt as the parts in order, each
   // straight from its own storage to the system as one of the letter's
   // flush points. A letter that cannot be written whole is reported and left
-  // absent, but one whose closing alone failed is reported as kept and
-  // perhaps incomplete; one whose file an earlier letter of this writer was
+  // absent, but one whose closing alone failed, or that cannot be removed,
+  // is reported as kept and perhaps incomplete, before an interruption ends
+  // the run; one whose file an earlier letter of this writer was
   // written to is reported before it is written. Throws std::bad_alloc only
   // before its file is opened, also when the letter cannot be recorded
   // among those written. The views need live only for the call.

@@ -29,6 +29,12 @@ class Participant {
   void setLastName(std::string_view name);
   std::string getLastName() const;
 
+  // The names as held, for a caller that must not allocate, such as the
+  // report of a letter lost for want of memory. Valid until the name is set
+  // again or the participant goes.
+  std::string_view firstNameView() const { return firstName; }
+  std::string_view lastNameView() const { return lastName; }
+
   // A participant that skips its letter gets none from the letter pass.
   void setSkipLetter(bool skip);
   bool getSkipLetter() const;
@@ -50,9 +56,8 @@ class Participant {
  protected:
   Participant();
 
-  // Replaces *field with text, for the setters. A new participant's field is
-  // empty, and appending to it costs less than replacing it; text that may
-  // be the field's own goes through the replacing assign.
+  // Makes *field hold text, for the setters; text may be a view of *field
+  // itself. Throws std::bad_alloc, leaving *field as it was.
   static void replaceText(std::string* field, std::string_view text);
 
   // The writer of the current scope, or nullptr.

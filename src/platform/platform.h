@@ -34,16 +34,18 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Creates name, or empties the regular file of that one name that stands
-  // there, for writing; others may read and write it meanwhile. Returns no
-  // error when it is open; else a Refusal for a name that the platform's
-  // rule refuses (file_names.h), or for what stands under it: a symbolic
-  // link (a reparse point), a file with other names or anything but a
-  // regular file, each left as it is; or the system's error. Waits, as any
-  // open, for a file that another holds a lease on, never for a reader.
-  // name, followed in memory by a NUL, must outlive this object. Requires a
-  // file that is not open.
-  std::error_code open(std::string_view name);
+  // Creates fileName, or empties the regular file of that one name that
+  // stands there, for writing; others may read and write it meanwhile.
+  // Returns no error when it is open; else a Refusal for a name that the
+  // platform's rule refuses (file_names.h), or for what stands under it: a
+  // symbolic link (a reparse point), a file with other names or anything
+  // but a regular file, each left as it is; or the system's error; and
+  // std::errc::not_enough_memory on Windows without the memory for the name
+  // in UTF-16, which it keeps. Waits, as any open, for a file that another
+  // holds a lease on, never for a reader. Never throws. fileName, followed
+  // in memory by a NUL, must outlive this object. Requires a file that is
+  // not open.
+  std::error_code open(std::string_view fileName);
 
   bool isOpen() const { return handle != kClosed; }
 
@@ -58,13 +60,15 @@ class OutputFile {
   std::error_code close();
 
   // Closes the file, ignoring errors, and removes it only if the name still
-  // holds the regular file that open() opened: a symbolic link, a
-  // directory, a device or a file that another program put under the name
-  // since stays (on Windows, where nothing can take the name of a file open
-  // without shared deletion, as long as it was open; the moment between its
-  // closing and its removal is not guarded). Never fails. Requires an open
-  // file: once it is closed, the file under the name may be anyone's.
-  void discard() noexcept;
+  // holds the regular file that open() opened. Whatever else holds the name
+  // by then stays: a symbolic link, a directory, a device, another
+  // program's file. On Windows that is sure only while the file is open,
+  // since nothing can take its name then; the moment between its closing
+  // and its removal is not guarded. Returns false when the file may still
+  // be under the name: its identity or the name's status could not be
+  // read, or the removal failed; else true. Requires an open file, since
+  // once it is closed the file under the name may be anyone's.
+  bool discard() noexcept;
 
  private:
   static constexpr std::intptr_t kClosed = -1;
@@ -87,15 +91,16 @@ class InputFile : public std::streambuf {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() override;
 
-  // Opens name for reading, never waiting for a writer (but, as any open,
-  // for a regular file that another holds a lease on), and judges what it
-  // opened. On POSIX a symbolic link is followed only when the user or the
-  // folder's owner owns it, else Refusal::kOthersLink. Returns no error for
-  // a regular file; std::errc::is_a_directory for a folder and
+  // Opens fileName for reading, never waiting for a writer (but, as any
+  // open, for a regular file that another holds a lease on), and judges
+  // what it opened. On POSIX a symbolic link is followed only when the user
+  // or the folder's owner owns it, else Refusal::kOthersLink. Returns no
+  // error for a regular file; std::errc::is_a_directory for a folder and
   // Refusal::kNotRegularFile for anything else, which it closes again; or
-  // the system's error. name must be followed in memory by a NUL. Requires
-  // a file that is not open.
-  std::error_code open(std::string_view name);
+  // the system's error. fileName must be followed in memory by a NUL.
+  // Requires a file that is not open. On Windows, throws std::bad_alloc
+  // without the memory for the name in UTF-16.
+  std::error_code open(std::string_view fileName);
 
  protected:
   std::streamsize xsgetn(char* out, std::streamsize size) override;
@@ -137,9 +142,10 @@ void keepWritesFromSignalling();
 
 // While it lives, a line on standard output or standard error that is a
 // console shows as text, its bytes read as a file name's are; redirected,
-// the bytes go out as they are. Owns what it puts between std::cout,
-// std::cerr and the console, and puts the streams back when it ends. For
-// the entry, around everything that writes lines.
+// the bytes go out as they are, each LF as the platform's line end, and a
+// write says how many of them the system took. Owns what it puts between
+// std::cout, std::cerr and the system, and puts the streams back when it
+// ends. For the entry, around everything that writes lines.
 class ConsoleRedirection {
  public:
   ConsoleRedirection();

@@ -41,6 +41,16 @@ std::error_code lastError() { return {errno, std::generic_category()}; }
 // run to end.
 bool resumeAfter(int error) { return error == EINTR && interruption == 0; }
 
+// Makes call, which returns 0 or -1 and errno, again as resumeAfter()
+// says. Returns what its last making returned.
+template <typename Call>
+int madeAgain(const Call& call) {
+  int result = 0;
+  while ((result = call()) != 0 && resumeAfter(errno)) {
+  }
+  return result;
+}
+
 // Below this are the standard streams: a file of the program's on one of
 // them would take the lines written there.
 constexpr int kFirstFileDescriptor = 3;
@@ -177,13 +187,8 @@ std::error_code openExistingLetter(const char* name, int* descriptor) {
     error = refusalOf(status);
   } else if (status.st_nlink != 1) {
     error = Refusal::kOtherNames;
-  } else {
-    while (ftruncate(*descriptor, 0) != 0) {
-      if (!resumeAfter(errno)) {
-        error = lastError();
-        break;
-      }
-    }
+  } else if (madeAgain([&] { return ftruncate(*descriptor, 0); }) != 0) {
+    error = lastError();
   }
   if (error) ::close(*descriptor);
   return error;
@@ -252,16 +257,20 @@ std::error_code OutputFile::close() {
   return ::close(descriptor) == 0 ? std::error_code() : lastError();
 }
 
-void OutputFile::discard() noexcept {
+bool OutputFile::discard() noexcept {
   // Known by its identity while it is open, so that a file put under its
   // name since is never the one removed.
   struct stat opened {};
-  const bool known = fstat(descriptorOf(handle), &opened) == 0;
+  const bool known = madeAgain([&] { return fstat(descriptorOf(handle), &opened); }) == 0;
   close();
+  if (!known) return false;
   struct stat now {};
-  if (!known || lstat(name.data(), &now) != 0 || !S_ISREG(now.st_mode)) return;
-  if (now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) return;
-  unlink(name.data());
+  // A name that no longer holds the file has none of it left to remove.
+  if (madeAgain([&] { return lstat(name.data(), &now); }) != 0) return errno == ENOENT;
+  if (!S_ISREG(now.st_mode) || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) {
+    return true;
+  }
+  return madeAgain([&] { return unlink(name.data()); }) == 0 || errno == ENOENT;
 }
 
 InputFile::~InputFile() {

@@ -18,15 +18,23 @@ constexpr bool isShownInHex(unsigned char byte) { return byte < 0x20 || byte == 
 Reporter::Reporter(std::ostream& messages, std::ostream& errors, bool oneFile)
     : messages{messages, midLine[0]}, errors{errors, midLine[oneFile ? 0 : 1]}, line() {}
 
-void Reporter::badRecord(std::uint64_t line) {
+Reporter::~Reporter() { payOwedNotice(); }
+
+void Reporter::badRecord(std::uint64_t lineNumber) {
   char digits[24];
-  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, line);
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, lineNumber);
   beginLine(messages);
   append("Error line #: ");
   append(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
-  if (endLine() || messagesLost) return;
-  messagesLost = true;
-  errorLine("Cannot write to standard output");
+  if (!endLine() && lostMessages == LostMessages::kNone) lostMessages = LostMessages::kNoticeOwed;
+  payOwedNotice();
+}
+
+void Reporter::payOwedNotice() {
+  if (lostMessages != LostMessages::kNoticeOwed) return;
+  beginLine(errors);
+  append("Cannot write to standard output");
+  if (endLine()) lostMessages = LostMessages::kNoticeWritten;
 }
 
 void Reporter::registrationUnreadable(std::error_code reason, std::string_view lookAlike) {
@@ -64,6 +72,7 @@ void Reporter::errorLine(std::string_view text, std::initializer_list<std::strin
 
 void Reporter::beginErrorLine(std::string_view text, std::initializer_list<std::string_view> name,
                               std::error_code reason) {
+  payOwedNotice();
   beginLine(errors);
   append(text);
   for (const std::string_view piece : name) appendPrintable(piece);

@@ -211,10 +211,10 @@ std::optional<std::string> utf16File(const std::string& text, bool bigEndian) {
   return file;
 }
 
-std::string textOf(const std::string& bytes) {
-  if (bytes.compare(0, 2, "\xFF\xFE") == 0) return decodeUtf16(bytes, false);
-  if (bytes.compare(0, 2, "\xFE\xFF") == 0) return decodeUtf16(bytes, true);
-  return bytes;
+std::string textOf(const std::string& file) {
+  if (file.compare(0, 2, "\xFF\xFE") == 0) return decodeUtf16(file, false);
+  if (file.compare(0, 2, "\xFE\xFF") == 0) return decodeUtf16(file, true);
+  return file;
 }
 
 Reading read(const std::string& file) {
