@@ -183,12 +183,10 @@ std::error_code openExistingLetter(const char* name, int* descriptor) {
   struct stat status {};
   if (fstat(*descriptor, &status) != 0) {
     error = lastError();
-  } else if (!S_ISREG(status.st_mode)) {
-    error = refusalOf(status);
-  } else if (status.st_nlink != 1) {
-    error = Refusal::kOtherNames;
-  } else if (madeAgain([&] { return ftruncate(*descriptor, 0); }) != 0) {
-    error = lastError();
+  } else {
+    error = S_ISREG(status.st_mode) ? std::error_code() : refusalOf(status);
+    if (!error && status.st_nlink != 1) error = Refusal::kOtherNames;
+    if (!error && madeAgain([&] { return ftruncate(*descriptor, 0); }) != 0) error = lastError();
   }
   if (error) ::close(*descriptor);
   return error;
