@@ -69,13 +69,13 @@ TEST_F(LetterWriterTest, ReportsEachFailedLetterByItsOwnName) {
 }
 
 #ifndef _WIN32
-TEST_F(LetterWriterTest, ReportsAFailedWriteAndLeavesTheLinkAlone) {
+TEST_F(LetterWriterTest, ReportsALinkUnderTheNameAndLeavesItAlone) {
   fs::create_symlink("/dev/full", "Bob.Tan.txt");
   {
     LetterWriter writer(reporter);
     writer.write("Bob", "Tan", {"first part", "second part"});
   }
-  EXPECT_EQ(errors.str(), "Cannot write letter file: Bob.Tan.txt: No space left on device\n");
+  EXPECT_EQ(errors.str(), "Cannot write letter file: Bob.Tan.txt: the name is a symbolic link\n");
   EXPECT_TRUE(fs::is_symlink("Bob.Tan.txt"));
 }
 #endif

@@ -36,14 +36,17 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Creates fileName, or empties it, for writing; others may read and write
-  // it meanwhile. Returns no error when it is open; else a Refusal for a
-  // name that the platform's rule refuses (file_names.h), which is never
-  // opened, or the system's error, also for a name that would wait for a
-  // reader, and std::errc::not_enough_memory on Windows without the memory
-  // for the name in UTF-16, which it keeps. Never throws. fileName,
-  // followed in memory by a NUL, must outlive this object. Requires a file
-  // that is not open.
+  // Creates fileName, or empties the regular file of that one name that
+  // stands there, for writing; others may read and write it meanwhile.
+  // Returns no error when it is open; else a Refusal for a name that the
+  // platform's rule refuses (file_names.h), or for what stands under it: a
+  // symbolic link (a reparse point), a file with other names or anything
+  // but a regular file, each left as it is; or the system's error; and
+  // std::errc::not_enough_memory on Windows without the memory for the name
+  // in UTF-16, which it keeps. Waits, as any open, for a file that another
+  // holds a lease on, never for a reader. Never throws. fileName, followed
+  // in memory by a NUL, must outlive this object. Requires a file that is
+  // not open.
   std::error_code open(std::string_view fileName);
 
   bool isOpen() const { return handle != kClosed; }
@@ -90,12 +93,15 @@ class InputFile : public std::streambuf {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() override;
 
-  // Opens fileName for reading, never waiting for a writer, and judges what
-  // it opened. Returns no error for a regular file; std::errc::is_a_directory
-  // for a folder and Refusal::kNotRegularFile for anything else, which it
-  // closes again; or the system's error. fileName must be followed in memory
-  // by a NUL. Requires a file that is not open. On Windows, throws
-  // std::bad_alloc without the memory for the name in UTF-16.
+  // Opens fileName for reading, never waiting for a writer (but, as any
+  // open, for a regular file that another holds a lease on), and judges
+  // what it opened. On POSIX a symbolic link is followed only when the user
+  // or the folder's owner owns it, else Refusal::kOthersLink. Returns no
+  // error for a regular file; std::errc::is_a_directory for a folder and
+  // Refusal::kNotRegularFile for anything else, which it closes again; or
+  // the system's error. fileName must be followed in memory by a NUL.
+  // Requires a file that is not open. On Windows, throws std::bad_alloc
+  // without the memory for the name in UTF-16.
   std::error_code open(std::string_view fileName);
 
  protected:

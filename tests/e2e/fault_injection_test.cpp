@@ -61,9 +61,10 @@ class FaultInjection : public testing::Test {
   }
 
   // The lines that strace, with options, writes of a run, one a call.
-  std::string traceOf(std::vector<std::string> options) const {
+  std::string traceOf(std::vector<std::string> options, std::vector<int> closed = {}) const {
     const fs::path trace = scratch.capture() / "trace";
     ChildSetup setup;
+    setup.closedStreams = std::move(closed);
     underStrace(&setup, std::move(options));
     setup.wrapper[3] = trace.string();  // the trace instead of /dev/null
     run(setup);
@@ -642,6 +643,36 @@ TEST_F(FaultInjection, ClosedStreamsTakeNoLetterWhereNothingCanBeOpened) {
   ChildSetup setup;
   setup.closedStreams = {1, 2};
   underStrace(&setup, {"-P", "/dev/null", "-P", "/", "-e", "inject=openat:error=ENFILE"});
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
+}
+
+// Neither stand-in can be made for the closed streams, no pipe and no
+// /dev/null: their descriptors stay free, and still no file of the run
+// takes one, or the overwrite notice would open Ann's letter.
+TEST_P(ClosedStreams, TakeNoLetterWhenNeitherStandInCanBeMade) {
+  REQUIRE_STRACE();
+  const std::string bytes = "x\nA Ann Lee Dr\nA Ann Lee S 5\nA Bob Tan S 7\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const std::vector<int>& closed = GetParam().closed;
+  // Only the stand-ins' pipes, the run's first: the sanitizers make pipes
+  // of their own later, and end the run when they cannot.
+  const std::string noPipe = "inject=pipe2:error=ENFILE:when=1.." + std::to_string(closed.size());
+  // The index of the first stand-in's open among the run's opens.
+  std::istringstream lines(traceOf({"-e", "trace=openat,pipe2", "-e", noPipe}, closed));
+  int index = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("openat(") == std::string::npos) continue;
+    ++index;
+    if (line.find("\"/dev/null\"") != std::string::npos) break;
+  }
+  ASSERT_TRUE(lines) << "no open of /dev/null";
+  ChildSetup setup;
+  setup.closedStreams = closed;
+  const std::string last = std::to_string(index + static_cast<int>(closed.size()) - 1);
+  underStrace(&setup, {"-e", noPipe, "-e",
+                       "inject=openat:error=ENFILE:when=" + std::to_string(index) + ".." + last});
   const RunResult result = run(setup);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
