@@ -4,29 +4,30 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "platform/refusal.h"
+#include "platform/unicode.h"
 #include "support/hex_bytes.h"
 #include "support/named_case.h"
 
 namespace conference {
 namespace {
 
-struct NameCase {
-  std::string name;
+struct NameCase : support::NamedCase {
+  std::string fileName;
   std::string refusal;  // its text, or empty for a name that is taken
 };
-
-void PrintTo(const NameCase& c, std::ostream* os) { *os << support::hexBytes(c.name); }
 
 class FileNames : public testing::TestWithParam<NameCase> {};
 
 TEST_P(FileNames, RefuseOnlyNamesUnsafeOnEverySystemEachForItsReason) {
-  const std::error_code refused = platform::nameRefusal(GetParam().name);
-  EXPECT_EQ(refused ? refused.message() : "", GetParam().refusal);
+  const std::error_code refused = platform::nameRefusal(GetParam().fileName);
+  EXPECT_EQ(refused ? refused.message() : "", GetParam().refusal)
+      << support::hexBytes(GetParam().fileName);
 }
 
 const std::string kSlash = "the name holds \"/\", which would put the letter in another folder";
@@ -35,15 +36,79 @@ const std::string kControl = "the name holds a control character";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileNames,
-    testing::Values(NameCase{"Ann.Lee.txt", ""}, NameCase{"..txt", ""}, NameCase{"J..Roe.txt", ""},
-                    NameCase{"Jos\xC3\xA9.Lee.txt", ""}, NameCase{"\x7F\xFF.txt", ""},
-                    NameCase{"NUL.Lee.txt", ""}, NameCase{"...\\...txt", ""},
-                    NameCase{"C:.x.txt", ""}, NameCase{"*.x.txt", ""}, NameCase{"?.x.txt", ""},
-                    NameCase{"\".x.txt", ""}, NameCase{"<.x.txt", ""}, NameCase{">.x.txt", ""},
-                    NameCase{"|.x.txt", ""}, NameCase{"a/b.Lee.txt", kSlash},
-                    NameCase{"x?/y.txt", kSlash},
-                    NameCase{std::string("participants.txt\0.x.txt", 23), kNul},
-                    NameCase{"\x1F.x.txt", kControl}, NameCase{"a\tb/.x.txt", kControl}));
+    testing::Values(NameCase{"Plain", "Ann.Lee.txt", ""}, NameCase{"EmptyNames", "..txt", ""},
+                    NameCase{"InitialWithItsDot", "J..Roe.txt", ""},
+                    NameCase{"Utf8", "Jos\xC3\xA9.Lee.txt", ""},
+                    NameCase{"DeleteAndHighByte", "\x7F\xFF.txt", ""},
+                    NameCase{"WindowsDevice", "NUL.Lee.txt", ""},
+                    NameCase{"Backslash", "...\\...txt", ""}, NameCase{"Colon", "C:.x.txt", ""},
+                    NameCase{"Star", "*.x.txt", ""}, NameCase{"QuestionMark", "?.x.txt", ""},
+                    NameCase{"Quote", "\".x.txt", ""}, NameCase{"Less", "<.x.txt", ""},
+                    NameCase{"Greater", ">.x.txt", ""}, NameCase{"Bar", "|.x.txt", ""},
+                    NameCase{"Slash", "a/b.Lee.txt", kSlash},
+                    NameCase{"SlashAfterAWildcard", "x?/y.txt", kSlash},
+                    NameCase{"NulByte", std::string("participants.txt\0.x.txt", 23), kNul},
+                    NameCase{"ControlCharacter", "\x1F.x.txt", kControl},
+                    NameCase{"ControlCharacterBeforeASlash", "a\tb/.x.txt", kControl},
+                    // U+009B is CSI, which a terminal obeys.
+                    NameCase{"C1Control",
+                             "Ann\xC2\x9B"
+                             "2J.Lee.txt",
+                             kControl},
+                    NameCase{"FirstC1Control", "\xC2\x80.x.txt", kControl},
+                    NameCase{"LastC1Control", "x.\xC2\x9F", kControl},
+                    NameCase{"C1ControlBeforeASlash", "\xC2\x9B/.txt", kControl},
+                    NameCase{"LeadByteBeforeASlash", "\xC2/.txt", kSlash},
+                    NameCase{"NoBreakSpaceAndUCircumflex", "\xC2\xA0\xC3\x9B.txt", ""},
+                    NameCase{"LoneLeadByte", "x.txt\xC2", ""},
+                    // Printable in the Windows code pages.
+                    NameCase{"LoneHighBytes",
+                             "\x93"
+                             "Ann\x94.\x80\x9F.txt",
+                             ""}),
+    support::caseName);
+
+// The filter must let through no name that the rule refuses, for every
+// byte and for every C1 control's pair of bytes, wherever they stand; and
+// the two together say the rule's reason.
+TEST(FileNames, FilterPassesEveryNameThatTheRuleRefuses) {
+  const auto expected = [](const std::string& name) -> std::string {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(name[i]);
+      if (byte == '/') return kSlash;
+      if (byte == 0) return kNul;
+      if (byte < 0x20) return kControl;
+      if (byte == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+          static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
+        return kControl;
+      }
+    }
+    return "";
+  };
+  const auto check = [&](const std::string& name) {
+    const std::error_code rule = platform::nameRuleRefusal(name);
+    const std::error_code whole = platform::nameRefusal(name);
+    EXPECT_EQ(rule ? rule.message() : "", expected(name)) << support::hexBytes(name);
+    EXPECT_EQ(whole, rule) << support::hexBytes(name);
+    if (rule) {
+      EXPECT_TRUE(platform::mayBeRefused(name)) << support::hexBytes(name);
+    }
+  };
+  for (std::size_t size = 1; size <= 24; ++size) {
+    const std::string plain(size, 'a');
+    for (std::size_t at = 0; at < size; ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string name = plain;
+        name[at] = static_cast<char>(byte);
+        check(name);
+        if (at + 1 == size) continue;
+        name[at] = '\xC2';
+        name[at + 1] = static_cast<char>(byte);
+        check(name);
+      }
+    }
+  }
+}
 
 // The bytes are checked eight at a time: each refused byte is found
 // wherever it stands in a name of any length, and high bytes are no
@@ -63,33 +128,38 @@ TEST(FileNames, FindARefusedByteWhereverItStands) {
   }
 }
 
-struct DeviceCase {
-  std::u16string name;
+struct DeviceCase : support::NamedCase {
+  std::u16string fileName;
   bool reserved;
 };
-
-void PrintTo(const DeviceCase& c, std::ostream* os) {
-  for (const char16_t unit : c.name) *os << std::hex << static_cast<unsigned>(unit) << ' ';
-}
 
 class WindowsDeviceNames : public testing::TestWithParam<DeviceCase> {};
 
 TEST_P(WindowsDeviceNames, AreReservedBeforeTheFirstDotInAnyCase) {
-  EXPECT_EQ(platform::isReservedDeviceName(GetParam().name), GetParam().reserved);
+  EXPECT_EQ(platform::isReservedDeviceName(GetParam().fileName), GetParam().reserved);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowsDeviceNames,
-    testing::Values(DeviceCase{u"NUL.Lee.txt", true}, DeviceCase{u"con.Lee.txt", true},
-                    DeviceCase{u"Prn.x.txt", true}, DeviceCase{u"aux", true},
-                    DeviceCase{u"Com1.Lee.txt", true}, DeviceCase{u"LPT9.Lee.txt", true},
-                    DeviceCase{u"COM0.Lee.txt", false}, DeviceCase{u"CONX.Lee.txt", false},
-                    DeviceCase{u"Ann.NUL.txt", false}, DeviceCase{u"COM10.x.txt", false},
-                    DeviceCase{u"..txt", false}, DeviceCase{u"NU.txt", false},
-                    DeviceCase{u"CONIN$.x.txt", true}, DeviceCase{u"conout$.x.txt", true},
-                    DeviceCase{u"CONOUT.x.txt", false}, DeviceCase{u"COM\u00B9.Jos.txt", true},
-                    DeviceCase{u"lpt\u00B3.x.txt", true}, DeviceCase{u"LPT\u00B2", true},
-                    DeviceCase{u"COM\u2074.x.txt", false}, DeviceCase{u"LPT0.x.txt", false}));
+    testing::Values(
+        DeviceCase{"Nul", u"NUL.Lee.txt", true}, DeviceCase{"LowerCase", u"con.Lee.txt", true},
+        DeviceCase{"MixedCase", u"Prn.x.txt", true}, DeviceCase{"WithoutADot", u"aux", true},
+        DeviceCase{"Com1", u"Com1.Lee.txt", true}, DeviceCase{"Lpt9", u"LPT9.Lee.txt", true},
+        DeviceCase{"Com0", u"COM0.Lee.txt", false},
+        DeviceCase{"LongerThanADevice", u"CONX.Lee.txt", false},
+        DeviceCase{"DeviceAfterTheFirstDot", u"Ann.NUL.txt", false},
+        DeviceCase{"Com10", u"COM10.x.txt", false},
+        DeviceCase{"EmptyBeforeTheDot", u"..txt", false},
+        DeviceCase{"ShorterThanADevice", u"NU.txt", false},
+        DeviceCase{"ConsoleInput", u"CONIN$.x.txt", true},
+        DeviceCase{"ConsoleOutputInLowerCase", u"conout$.x.txt", true},
+        DeviceCase{"ConsoleOutputWithoutItsDollar", u"CONOUT.x.txt", false},
+        DeviceCase{"ComSuperscriptOne", u"COM\u00B9.Jos.txt", true},
+        DeviceCase{"LptSuperscriptThree", u"lpt\u00B3.x.txt", true},
+        DeviceCase{"LptSuperscriptTwoWithoutADot", u"LPT\u00B2", true},
+        DeviceCase{"ComSuperscriptFour", u"COM\u2074.x.txt", false},
+        DeviceCase{"Lpt0", u"LPT0.x.txt", false}),
+    support::caseName);
 
 struct WideCase : support::NamedCase {
   std::u16string wide;
@@ -104,27 +174,49 @@ TEST_P(WindowsNames, AreRefusedByTheirCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowsNames,
-    testing::Values(WideCase{"Plain", u"Ann.Lee.txt", {}},
-                    // Their second bytes in code page 932 or 950 are those of \ and |.
-                    WideCase{"Japanese", u"\u80FD\u767B.\u592A\u90CE.txt", {}},
-                    WideCase{"Katakana", u"\u30BD\u30CB\u30FC.\u8868.txt", {}},
-                    WideCase{"Chinese", u"\u8A31.\u529F.txt", {}},
-                    WideCase{"Cyrillic", u"\u0418\u0432\u0430\u043D.txt", {}},
-                    WideCase{"Delete", u"a\u007F.x.txt", {}},
-                    WideCase{"FullwidthBackslash", u"a\uFF3C.x.txt", {}},
-                    WideCase{"Backslash", u"a\\b.txt", platform::Refusal::kBackslash},
-                    WideCase{"Bar", u"a|b.txt", platform::windowsCharacterRefusal('|')},
-                    WideCase{"Slash", u"a/b.txt", platform::Refusal::kSlash},
-                    WideCase{"Colon", u"C:.x.txt", platform::windowsCharacterRefusal(':')},
-                    WideCase{"Wildcards", u"a*?.txt", platform::windowsCharacterRefusal('*')},
-                    WideCase{"Quotes", u"\"<>.txt", platform::windowsCharacterRefusal('"')},
-                    WideCase{"Nul", std::u16string(u"participants.txt\0.x.txt", 23),
-                             platform::Refusal::kNulByte},
-                    WideCase{"Control", u"t\u001F.x.txt", platform::Refusal::kControlCharacter},
-                    WideCase{"Device", u"con.Lee.txt", platform::Refusal::kDeviceName},
-                    WideCase{"DeviceWithSuperscript", u"LPT\u00B2.x.txt",
-                             platform::Refusal::kDeviceName}),
+    testing::Values(
+        WideCase{"Plain", u"Ann.Lee.txt", {}},
+        // Their second bytes in code page 932 or 950 are those of \ and |.
+        WideCase{"Japanese", u"\u80FD\u767B.\u592A\u90CE.txt", {}},
+        WideCase{"Katakana", u"\u30BD\u30CB\u30FC.\u8868.txt", {}},
+        WideCase{"Chinese", u"\u8A31.\u529F.txt", {}},
+        WideCase{"Cyrillic", u"\u0418\u0432\u0430\u043D.txt", {}},
+        WideCase{"Delete", u"a\u007F.x.txt", {}},
+        WideCase{"FullwidthBackslash", u"a\uFF3C.x.txt", {}},
+        WideCase{"Backslash", u"a\\b.txt", platform::Refusal::kBackslash},
+        WideCase{"Bar", u"a|b.txt", platform::windowsCharacterRefusal('|')},
+        WideCase{"Slash", u"a/b.txt", platform::Refusal::kSlash},
+        WideCase{"Colon", u"C:.x.txt", platform::windowsCharacterRefusal(':')},
+        WideCase{"Wildcards", u"a*?.txt", platform::windowsCharacterRefusal('*')},
+        WideCase{"Quotes", u"\"<>.txt", platform::windowsCharacterRefusal('"')},
+        WideCase{"Nul", std::u16string(u"participants.txt\0.x.txt", 23),
+                 platform::Refusal::kNulByte},
+        WideCase{"Control", u"t\u001F.x.txt", platform::Refusal::kControlCharacter},
+        WideCase{"Device", u"con.Lee.txt", platform::Refusal::kDeviceName},
+        WideCase{"DeviceWithSuperscript", u"LPT\u00B2.x.txt", platform::Refusal::kDeviceName},
+        WideCase{"C1Controls", u"a\u009B.\u0080.txt", platform::Refusal::kControlCharacter},
+        WideCase{"LastC1Control", u"a\u009F.txt", platform::Refusal::kControlCharacter},
+        // What 0x93 and 0xA0 are in code page 1252.
+        WideCase{"QuotationMarkAndNoBreakSpace", u"\u201Ca\u00A0.txt", {}}),
     support::caseName);
+
+// Judged on the UTF-8 bytes, pieces by pieces, a name gets the reason that
+// its UTF-16 form gets.
+TEST_P(WindowsNames, GetTheSameReasonByTheirUtf8Pieces) {
+  const std::u16string& wide = GetParam().wide;
+  std::string utf8;
+  for (const char16_t unit : wide) {
+    char bytes[4];
+    utf8.append(bytes, platform::appendUtf8(unit, bytes));
+  }
+  const std::size_t dot = utf8.find('.');
+  const std::string_view all(utf8);
+  EXPECT_EQ(platform::windowsNameRefusal({all}), GetParam().refusal);
+  if (dot != std::string::npos) {
+    EXPECT_EQ(platform::windowsNameRefusal({all.substr(0, dot), all.substr(dot)}),
+              GetParam().refusal);
+  }
+}
 
 struct LookAlikeCase : support::NamedCase {
   std::string file;

@@ -39,10 +39,11 @@ TEST(LetterFile, WritesTheWholeLetterAndOwnsItsName) {
   EXPECT_EQ(support::readFile("Ann.Lee.txt"), expected);
 }
 
-// Names up to 63 bytes are kept in the letter itself, longer ones apart.
-TEST(LetterFile, KeepsNamesOfEveryLengthAroundItsInlineRoom) {
+// Short names are kept in the letter itself, longer ones apart: names of
+// every length up to 200 bytes, wherever the edge between the two lies.
+TEST(LetterFile, KeepsNamesOfEveryLength) {
   const support::WorkingFolder folder;
-  for (const std::size_t length : {63, 64, 65}) {
+  for (std::size_t length = 7; length <= 200; ++length) {
     const std::string first(length - 6, 'f');
     {
       LetterFile letter(first, "L");
@@ -82,15 +83,20 @@ TEST(LetterFile, LetterNotClosedIsRemoved) {
 }
 
 #ifndef _WIN32
-TEST(LetterFile, FailedWriteRemovesTheLetterButNotALink) {
+TEST(LetterFile, LinkUnderTheNameIsRefusedAndRemovedLetterIsOnlyTheOneOpened) {
   const support::WorkingFolder folder;
   fs::create_symlink("/dev/full", "Bob.Tan.txt");
   LetterFile throughLink("Bob", "Tan");
-  ASSERT_FALSE(throughLink.open());
-  EXPECT_EQ(throughLink.write("text"), std::errc::no_space_on_device);
-  EXPECT_EQ(throughLink.write("more"), std::errc::no_space_on_device) << "the first failure";
-  EXPECT_EQ(throughLink.close(), std::errc::no_space_on_device);
+  EXPECT_EQ(throughLink.open(), platform::Refusal::kSymbolicLink);
+  EXPECT_FALSE(throughLink.isOpen());
   EXPECT_TRUE(fs::is_symlink("Bob.Tan.txt"));
+  // A link put under the name of an open letter since is not the letter.
+  LetterFile letter("Ann", "Lee");
+  ASSERT_FALSE(letter.open());
+  fs::remove("Ann.Lee.txt");
+  fs::create_symlink("/dev/full", "Ann.Lee.txt");
+  letter.abandon();
+  EXPECT_TRUE(fs::is_symlink("Ann.Lee.txt"));
 }
 #endif
 

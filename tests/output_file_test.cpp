@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "failing_allocations.h"
 #include "platform/platform.h"
 #include "platform/refusal.h"
 #include "support/read_file.h"
@@ -119,7 +120,7 @@ TEST_F(OutputFileTest, DiscardRemovesTheFileItOpened) {
   platform::OutputFile file;
   ASSERT_FALSE(file.open("Ann.Lee.txt"));
   ASSERT_FALSE(file.write("half"));
-  file.discard();
+  EXPECT_TRUE(file.discard());
   EXPECT_FALSE(file.isOpen());
   EXPECT_FALSE(fs::exists("Ann.Lee.txt"));
 }
@@ -136,26 +137,53 @@ TEST_F(OutputFileTest, DiscardKeepsAFileSavedUnderTheNameSince) {
   GTEST_SKIP() << "Windows cannot replace an open file";
 #endif
   fs::rename("other.txt", "Ann.Lee.txt");
-  file.discard();
+  EXPECT_TRUE(file.discard()) << "nothing of the letter is left under the name";
   EXPECT_EQ(support::readFile("Ann.Lee.txt"), "someone's data");
 }
 
 #ifndef _WIN32
-// A device named like a letter, opened and failing as /dev/full does: the
-// device is never removed.
+// A device named like a letter is never opened; one put under the name of
+// an open letter, failing as /dev/full does, is never removed.
 TEST_F(OutputFileTest, DiscardKeepsADevice) {
-  if (mknod("Ann.Lee.txt", S_IFCHR | 0666, makedev(1, 7)) != 0) {
+  if (mknod("Bob.Tan.txt", S_IFCHR | 0666, makedev(1, 7)) != 0) {
     GTEST_SKIP() << "cannot make a device here: " << std::strerror(errno);
   }
+  platform::OutputFile device;
+  EXPECT_EQ(device.open("Bob.Tan.txt"), platform::Refusal::kNotRegularFile);
+  EXPECT_FALSE(device.isOpen());
   platform::OutputFile file;
   ASSERT_FALSE(file.open("Ann.Lee.txt"));
-  EXPECT_EQ(file.write("text"), std::errc::no_space_on_device);
+  ASSERT_EQ(unlink("Ann.Lee.txt"), 0);
+  ASSERT_EQ(mknod("Ann.Lee.txt", S_IFCHR | 0666, makedev(1, 7)), 0);
   file.discard();
   struct stat status {};
-  ASSERT_EQ(lstat("Ann.Lee.txt", &status), 0);
-  EXPECT_TRUE(S_ISCHR(status.st_mode));
+  for (const char* name : {"Ann.Lee.txt", "Bob.Tan.txt"}) {
+    ASSERT_EQ(lstat(name, &status), 0) << name;
+    EXPECT_TRUE(S_ISCHR(status.st_mode)) << name;
+  }
 }
 #endif
+
+// Windows converts the name to open it: without the memory for that, the
+// open fails as any open that fails does, and throws nothing, so that the
+// letter is undone as one that could not be opened.
+TEST_F(OutputFileTest, OpenWithoutMemoryFailsWithoutThrowing) {
+  platform::OutputFile file;
+  std::error_code error;
+  {
+    const support::FailingAllocations failing;
+    error = file.open("Ann.Lee.txt");
+  }
+#ifdef _WIN32
+  EXPECT_EQ(error, std::errc::not_enough_memory);
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_FALSE(fs::exists("Ann.Lee.txt"));
+#else
+  // POSIX opens the name's own bytes.
+  EXPECT_FALSE(error);
+  EXPECT_TRUE(file.isOpen());
+#endif
+}
 
 TEST_F(OutputFileTest, NeverOpensARefusedName) {
   platform::OutputFile file;

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "participants/academic.h"
 #include "participants/student.h"
+#include "reading/token_reader.h"
+#include "registration/participant_arena.h"
 #include "support/captured_reporter.h"
 #include "support/named_case.h"
 #include "support/registration_check.h"
@@ -133,6 +137,38 @@ TEST(ParticipantTable, RecordPassStartsAfresh) {
   }
   ASSERT_EQ(table.getSlotCount(), 1);
   EXPECT_EQ(support::describe(table.getParticipant(0)), "A Cy Do Dr");
+}
+
+// The invariants that the code only relies on, which debug builds (the
+// asan preset) assert.
+TEST(DebugBuildsDeathTest, AssertTheInvariantsTheCodeReliesOn) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "asserts are off in this build";
+#else
+  EXPECT_DEATH(
+      {
+        ParticipantArena arena;
+        const auto student = arena.make<Student>();
+        arena.release();
+      },
+      "alive == 0");
+  EXPECT_DEATH(
+      {
+        std::stringbuf source("a b c d");
+        TokenReader reader(source);
+        std::string_view tokens[TokenReader::kMostTogether + 1];
+        reader.nextTokens(tokens, TokenReader::kMostTogether + 1);
+      },
+      "kMostTogether");
+  EXPECT_DEATH(
+      {
+        support::CapturedReporter captured;
+        ParticipantTable table(captured.reporter);
+        static_cast<void>(support::readBothPasses(table, "A Ann Lee Dr"));
+        table.getParticipant(1);
+      },
+      "index < slotCount");
+#endif
 }
 
 TEST(Participants, StartWithDefaults) {

@@ -2,16 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
-#include <ostream>
+#include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
-#include "support/named_case.h"
+#include "letters/key_hash.h"
 
 namespace conference {
 namespace {
@@ -30,65 +26,73 @@ TEST(WrittenLetters, TellsFilesApartByTheirKey) {
   EXPECT_FALSE(written.add("Ann.Lee.txt"));
   EXPECT_FALSE(written.add("ANN.lee.txt"));
   EXPECT_TRUE(written.add("Ann.Lee.txt2"));
-  written.remove("ann.lee.TXT2");
-  EXPECT_TRUE(written.add("Ann.Lee.txt2"));
+  written.forgetLatest();
+  EXPECT_TRUE(written.add("ann.lee.TXT2"));
 }
 
-// Past the first index size, and with keys that a removal passes over.
-TEST(WrittenLetters, FindsEveryKeyAfterGrowingAndRemoving) {
+// Past the first index size, and with forgotten keys that a lookup passes
+// over, some of them forgotten before the index grew.
+TEST(WrittenLetters, FindsEveryKeyAfterGrowingAndForgetting) {
   WrittenLetters written(lowerAscii);
-  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(written.add(std::to_string(i) + ".x.txt")) << i;
-  for (int i = 0; i < 1000; i += 2) written.remove(std::to_string(i) + ".x.txt");
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_TRUE(written.add(std::to_string(i) + ".x.txt")) << i;
+    if (i % 2 == 0) written.forgetLatest();
+  }
   for (int i = 0; i < 1000; ++i) {
     EXPECT_EQ(written.add(std::to_string(i) + ".X.txt"), i % 2 == 0) << i;
   }
 }
 
-// Where two names are one file.
-enum SameFile { kNeverSameFile, kSameFileOnWindows, kSameFileEverywhere };
-
-struct KeyCase : support::NamedCase {
-  std::string first;
-  std::string second;
-  SameFile sameFile;
-  unsigned codePage = 0;  // the ANSI code page the case needs on Windows; 0 for any
-};
-
-class PlatformFileKey : public testing::TestWithParam<KeyCase> {};
-
-// The key is the name as the platform's file system compares names.
-TEST_P(PlatformFileKey, FoldsCaseOnlyOnWindows) {
-  const KeyCase& c = GetParam();
-  std::string firstStorage;
-  std::string secondStorage;
-  const std::string_view first = platform::fileKey(c.first, &firstStorage);
-  const std::string_view second = platform::fileKey(c.second, &secondStorage);
-#ifdef _WIN32
-  if (c.codePage != 0 && GetACP() != c.codePage) GTEST_SKIP() << "for code page " << c.codePage;
-  EXPECT_EQ(first == second, c.sameFile != kNeverSameFile);
-#else
-  EXPECT_EQ(first == second, c.sameFile == kSameFileEverywhere);
-#endif
+// A byte dropped or read twice at the end of a key would only slow the index
+// down, never show in what it answers; so the hash itself, for every length
+// up to several words and at every position.
+TEST(KeyHash, HashesEqualKeysAlikeAndKeysDifferingInOneByteApart) {
+  const std::string text = "Ada.Lovelace-Byron.txt Grace.Hopper.txt;";
+  for (std::size_t length = 1; length <= text.size(); ++length) {
+    const std::string key = text.substr(0, length);
+    const std::uint64_t hash = hashOf(key);
+    // The same bytes elsewhere in memory, at another alignment.
+    const std::string shifted = "x" + key;
+    ASSERT_EQ(hashOf(std::string_view(shifted).substr(1)), hash) << "length " << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const unsigned flip : {0x01u, 0x20u, 0x80u, 0xFFu}) {
+        std::string other = key;
+        other[at] = static_cast<char>(static_cast<unsigned char>(other[at]) ^ flip);
+        EXPECT_NE(hashOf(other), hash) << "length " << length << ", byte " << at << " ^ " << flip;
+      }
+    }
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PlatformFileKey,
-    testing::Values(KeyCase{"AsciiCase", "Ann.Lee.txt", "ann.LEE.txt", kSameFileOnWindows},
-                    KeyCase{"LatinCase", "Jos\xC3\xA9.txt", "JOS\xC3\x89.txt", kSameFileOnWindows},
-                    KeyCase{"CyrillicCase", "\xD0\xB4.txt", "\xD0\x94.txt", kSameFileOnWindows},
-                    // NTFS upper-cases each UTF-16 code unit alone: sharp s stays
-                    // itself, and a surrogate pair (Deseret U+10428, U+10400) is
-                    // not folded.
-                    KeyCase{"SharpSAndSs", "Stra\xC3\x9F.txt", "STRASS.txt", kNeverSameFile},
-                    KeyCase{"SupplementaryCase", "\xF0\x90\x90\xA8.txt", "\xF0\x90\x90\x80.txt",
-                            kNeverSameFile},
-                    KeyCase{"CaseBesideSupplementary", "a\xF0\x90\x90\xA8.txt",
-                            "A\xF0\x90\x90\xA8.txt", kSameFileOnWindows},
-                    KeyCase{"SameBytes", "Jos\xC3\xA9.txt", "Jos\xC3\xA9.txt", kSameFileEverywhere},
-                    KeyCase{"OtherName", "Ann.Lee.txt", "Ann.Lea.txt", kNeverSameFile},
-                    KeyCase{"AnsiAndUtf8", "Jos\xE9.txt", "Jos\xC3\xA9.txt", kSameFileOnWindows,
-                            1252}),
-    support::caseName);
+// Whether lowerAsciiOrNone() fails, as the platform's key may for want of
+// memory: a key function can reach nothing else.
+bool& keysFail() {
+  static bool fail = false;
+  return fail;
+}
+
+std::string_view lowerAsciiOrNone(std::string_view name, std::string* storage) {
+  if (keysFail()) throw std::bad_alloc();
+  return lowerAscii(name, storage);
+}
+
+// A letter that fails is forgotten even where its key cannot be made again;
+// only the latest file recorded is, also past the index's growth.
+TEST(WrittenLetters, ForgetsTheLatestFileWithoutMakingItsKey) {
+  WrittenLetters written(lowerAsciiOrNone);
+  EXPECT_TRUE(written.add("Bob.Tan.txt"));
+  EXPECT_TRUE(written.add("Ann.Lee.txt"));
+  keysFail() = true;
+  written.forgetLatest();
+  keysFail() = false;
+  EXPECT_TRUE(written.add("ANN.LEE.txt"));
+  EXPECT_FALSE(written.add("bob.tan.txt")) << "an earlier file stays recorded";
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(written.add(std::to_string(i) + ".x.txt")) << i;
+  written.forgetLatest();
+  EXPECT_TRUE(written.add("99.X.txt"));
+  EXPECT_FALSE(written.add("98.X.txt"));
+  EXPECT_FALSE(written.add("ann.lee.txt"));
+}
 
 }  // namespace
 }  // namespace conference

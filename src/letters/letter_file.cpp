@@ -39,7 +39,7 @@ std::error_code LetterFile::close() {
   // Discarded while still open, so that only the very file that was opened
   // is removed.
   if (failure) {
-    file.discard();
+    kept = !file.discard();
     return failure;
   }
   failure = file.close();
@@ -47,10 +47,11 @@ std::error_code LetterFile::close() {
   return failure;
 }
 
-void LetterFile::abandon() {
+std::error_code LetterFile::abandon() {
   assert(isOpen());
   if (!failure) failure = std::make_error_code(std::errc::interrupted);
-  file.discard();
+  kept = !file.discard();
+  return failure;
 }
 
 }  // namespace conference

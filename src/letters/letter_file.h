@@ -16,7 +16,7 @@ namespace conference {
 // letter whose writes failed, or that is destroyed without close(), is
 // removed again; only ever the very file that open() opened, so a symbolic
 // link stays, as does what it points to, and a letter whose closing alone
-// failed is kept.
+// failed, or that could not be removed, is kept.
 class LetterFile {
  public:
   // The letter named firstName "." lastName ".txt", not yet opened.
@@ -40,16 +40,19 @@ class LetterFile {
 
   // Closes the file. Returns no error when the whole letter reached it.
   // When a write failed, removes the letter and returns that failure; when
-  // only the closing failed, returns its failure and keeps the file, which
-  // may be incomplete: wasKept() then says so. Requires an open letter.
+  // only the closing failed, or the removal, returns that failure and keeps
+  // the file, which may be incomplete: wasKept() then says so. Requires an
+  // open letter.
   std::error_code close();
 
-  // Whether close() failed and kept the file.
+  // Whether close() or abandon() kept the file of a failed letter.
   bool wasKept() const { return kept; }
 
-  // Closes and removes the letter, whatever was written. Requires an open
-  // letter. Never fails.
-  void abandon();
+  // Closes and removes the letter, whatever was written; when it cannot be
+  // removed, it is kept, as wasKept() then says. Returns why the letter is
+  // not whole: the failure of a write, else std::errc::interrupted.
+  // Requires an open letter.
+  std::error_code abandon();
 
   // The letter's name, followed in memory by a NUL; owned by the letter.
   std::string_view getName() const { return name; }

@@ -14,6 +14,15 @@ LetterWriter::LetterWriter(Reporter& reporter, std::size_t expectedLetters)
 
 LetterWriter::~LetterWriter() = default;
 
+bool LetterWriter::refusesLongName(std::string_view firstName, std::string_view lastName) {
+  const std::array<std::string_view, 4> name = letterName(firstName, lastName);
+  const std::error_code refused =
+      platform::longNameRefusal({name[0], name[1], name[2], name[3]}, longestName);
+  if (!refused) return false;
+  reporter.letterNotWritten({name[0], name[1], name[2], name[3]}, refused);
+  return true;
+}
+
 void LetterWriter::write(std::string_view firstName, std::string_view lastName,
                          std::initializer_list<std::string_view> parts) {
   LetterFile letter(firstName, lastName);
@@ -23,7 +32,7 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
   const bool first = written.add(letter.getName());
   endIfInterrupted();
   if (const std::error_code refused = letter.open()) {
-    if (first) written.remove(letter.getName());
+    if (first) written.forgetLatest();
     // Nothing was opened, so an interruption has nothing to remove.
     endIfInterrupted();
     reporter.letterNotWritten({letter.getName()}, refused);
@@ -36,20 +45,21 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
     if (letter.write(part) || interruptions.interrupted()) break;
   }
   if (interruptions.interrupted()) {
-    letter.abandon();
+    const std::error_code failure = letter.abandon();
+    // A letter left behind is said before the run ends.
+    if (letter.wasKept()) reporter.letterMayBeIncomplete(letter.getName(), failure);
     interruptions.endByInterruption();
   }
   const std::error_code failure = letter.close();
   // The letter is whole, kept or gone: an interruption now leaves it as it
-  // is.
-  endIfInterrupted();
-  if (!failure) return;
-  if (letter.wasKept()) {
+  // is, once what became of it is said.
+  if (failure && letter.wasKept()) {
     reporter.letterMayBeIncomplete(letter.getName(), failure);
-    return;
+  } else if (failure) {
+    if (first) written.forgetLatest();
+    reporter.letterNotWritten({letter.getName()}, failure);
   }
-  if (first) written.remove(letter.getName());
-  reporter.letterNotWritten({letter.getName()}, failure);
+  endIfInterrupted();
 }
 
 void LetterWriter::reportNotWritten(std::string_view firstName, std::string_view lastName,

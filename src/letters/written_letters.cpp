@@ -1,43 +1,14 @@
 #include "letters/written_letters.h"
 
-#include <cstring>
+#include <cassert>
 #include <new>
 #include <utility>
+
+#include "letters/key_hash.h"
 
 namespace conference {
 
 namespace {
-
-// A word at a time, each mixed in by a multiply and a shift: keys are
-// short, and a call into the library's hash costs more than it.
-std::uint64_t hashOf(std::string_view key) {
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
-  std::uint64_t hash = key.size() * kMultiplier;
-  const char* bytes = key.data();
-  std::size_t left = key.size();
-  for (; left >= 8; left -= 8, bytes += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 29;
-  }
-  if (left > 0) {
-    // The last bytes: the key's last word, without those already taken,
-    // when the key is that long; else one byte at a time.
-    std::uint64_t word = 0;
-    if (key.size() >= 8) {
-      std::memcpy(&word, bytes + left - 8, sizeof word);
-      word >>= (8 - left) * 8;
-    } else {
-      for (std::size_t i = 0; i < left; ++i) {
-        word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (i * 8);
-      }
-    }
-    hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 29;
-  }
-  return hash * kMultiplier;
-}
 
 // The part of a key's hash that its slot keeps.
 std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash ^ (hash >> 32)); }
@@ -48,13 +19,13 @@ WrittenLetters::WrittenLetters(KeyFunction keyOf) : keyOf(keyOf) {}
 
 WrittenLetters::~WrittenLetters() = default;
 
-WrittenLetters::Slot& WrittenLetters::find(std::string_view wanted, std::uint64_t hash) {
+WrittenLetters::Slot& WrittenLetters::find(std::string_view key, std::uint64_t hash) {
   const std::uint32_t tag = tagOf(hash);
   const std::size_t mask = slots.size() - 1;
   for (auto i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
     Slot& slot = slots[i];
     if (slot.offset == kEmpty) return slot;
-    if (slot.tag == tag && slot.offset != kRemoved && keyAt(slot) == wanted) return slot;
+    if (slot.tag == tag && slot.offset != kRemoved && keyAt(slot) == key) return slot;
   }
 }
 
@@ -64,6 +35,7 @@ void WrittenLetters::resize(std::size_t count) {
   if (size <= slots.size()) return;
   std::vector<Slot> larger(size);
   std::swap(slots, larger);
+  latest = nullptr;  // it pointed into the old index
   used = 0;
   for (const Slot& slot : larger) {
     if (slot.offset == kEmpty || slot.offset == kRemoved) continue;
@@ -102,21 +74,14 @@ bool WrittenLetters::add(std::string_view name) {
   keys.append(key);
   *slot = Slot{tagOf(hash), static_cast<std::uint32_t>(offset), size};
   ++used;
+  latest = slot;
   return true;
 }
 
-void WrittenLetters::remove(std::string_view name) {
-  if (slots.empty()) return;
-  std::string_view key;
-  try {
-    key = keyOf(name, &keyStorage);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  // The slot stays taken, so that keys placed past it are still found; its
-  // bytes stay in keys, unread.
-  Slot& slot = find(key, hashOf(key));
-  if (slot.offset != kEmpty) slot.offset = kRemoved;
+void WrittenLetters::forgetLatest() {
+  assert(latest != nullptr);
+  latest->offset = kRemoved;
+  latest = nullptr;
 }
 
 }  // namespace conference

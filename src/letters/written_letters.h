@@ -12,9 +12,8 @@ namespace conference {
 
 // The files that the letters of one run were written to, each by a key
 // that stands for the file as the file system finds it: two names with one
-// key are one file. Keys are kept one after another in one buffer, and
-// found through an open-addressing index of 12-byte slots, so that
-// recording a letter allocates nothing once the storage has grown.
+// key are one file. Owns the keys. Recording a letter allocates nothing
+// once the storage has grown to hold it (reserve() grows it at once).
 class WrittenLetters {
  public:
   // The key of the file that a letter name opens: name itself, or a key
@@ -37,11 +36,15 @@ class WrittenLetters {
   // key or to record it, so that no letter goes unrecorded.
   bool add(std::string_view name);
 
-  // Forgets name's file, for a letter that add() recorded and that then
-  // failed.
-  void remove(std::string_view name);
+  // Forgets the file that the latest add() recorded, for its letter that
+  // then failed. Allocates nothing, so that it never fails. Requires that
+  // the latest add() returned true.
+  void forgetLatest();
 
  private:
+  // The keys are kept one after another in one buffer, and found through an
+  // open-addressing index of 12-byte slots.
+
   // Where a key is in keys, and a tag from its hash that rules out nearly
   // every other key without reading it.
   struct Slot {
@@ -65,6 +68,7 @@ class WrittenLetters {
   const KeyFunction keyOf;
   std::vector<Slot> slots;  // a power of two of them, at most half used
   std::size_t used = 0;     // slots taken, removed ones included
+  Slot* latest = nullptr;   // the slot that the latest add() that returned true filled
   std::string keys;
   std::string keyStorage;  // for keys that are not the name itself, reused
 };

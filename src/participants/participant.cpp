@@ -7,6 +7,9 @@ Participant::Participant() = default;
 Participant::~Participant() = default;
 
 void Participant::replaceText(std::string* field, std::string_view text) {
+  // A new participant's field is empty, and appending to it costs less than
+  // replacing it; text that may be the field's own goes through assign,
+  // which allows that.
   if (field->empty()) {
     field->append(text);
   } else {
@@ -32,7 +35,5 @@ Participant::LetterWriterScope::LetterWriterScope(Participant& participant, Lett
 }
 
 Participant::LetterWriterScope::~LetterWriterScope() { participant.letterWriter = nullptr; }
-
-LetterWriter* Participant::getLetterWriter() const { return letterWriter; }
 
 }  // namespace conference

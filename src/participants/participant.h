@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace conference {
+#include "letters/letter_writer.h"
 
-class LetterWriter;
+namespace conference {
 
 // What every registration holds. Abstract: each kind writes its own letter.
 // Participants are owned by the table and deleted through this class.
@@ -29,6 +29,12 @@ class Participant {
   void setLastName(std::string_view name);
   std::string getLastName() const;
 
+  // The names as held, for a caller that must not allocate, such as the
+  // report of a letter lost for want of memory. Valid until the name is set
+  // again or the participant goes.
+  std::string_view firstNameView() const { return firstName; }
+  std::string_view lastNameView() const { return lastName; }
+
   // A participant that skips its letter gets none from the letter pass.
   void setSkipLetter(bool skip);
   bool getSkipLetter() const;
@@ -50,13 +56,21 @@ class Participant {
  protected:
   Participant();
 
-  // Replaces *field with text, for the setters. A new participant's field is
-  // empty, and appending to it costs less than replacing it; text that may
-  // be the field's own goes through the replacing assign.
+  // Makes *field hold text, for the setters; text may be a view of *field
+  // itself. Throws std::bad_alloc, leaving *field as it was.
   static void replaceText(std::string* field, std::string_view text);
 
-  // The writer of the current scope, or nullptr.
-  LetterWriter* getLetterWriter() const;
+  // The writer of the current scope, for the letter's composing; nullptr
+  // when there is none, or when that writer refused the letter's name before
+  // anything is copied from it (LetterWriter::refusesBeforeComposing(),
+  // which reports it).
+  // Inline, as every letter asks; the fields themselves, not the getters'
+  // copies, so that a name too long for any file costs nothing more.
+  LetterWriter* getWriterForLetter() const {
+    const bool refused =
+        letterWriter != nullptr && letterWriter->refusesBeforeComposing(firstName, lastName);
+    return refused ? nullptr : letterWriter;
+  }
 
  private:
   std::string firstName;

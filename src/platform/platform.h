@@ -6,7 +6,9 @@
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
 #endif
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <ios>
 #include <memory>
 #include <streambuf>
@@ -34,13 +36,18 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Creates name, or empties it, for writing; others may read and write it
-  // meanwhile. Returns no error when it is open; else a Refusal for a name
-  // that the platform's rule refuses (file_names.h), which is never opened,
-  // or the system's error, also for a name that would wait for a reader.
-  // name, followed in memory by a NUL, must outlive this object. Requires a
-  // file that is not open.
-  std::error_code open(std::string_view name);
+  // Creates fileName, or empties the regular file of that one name that
+  // stands there, for writing; others may read and write it meanwhile.
+  // Returns no error when it is open; else a Refusal for a name that the
+  // platform's rule refuses (file_names.h), or for what stands under it: a
+  // symbolic link (a reparse point), a file with other names or anything
+  // but a regular file, each left as it is; or the system's error; and
+  // std::errc::not_enough_memory on Windows without the memory for the name
+  // in UTF-16, which it keeps. Waits, as any open, for a file that another
+  // holds a lease on, never for a reader. Never throws. fileName, followed
+  // in memory by a NUL, must outlive this object. Requires a file that is
+  // not open.
+  std::error_code open(std::string_view fileName);
 
   bool isOpen() const { return handle != kClosed; }
 
@@ -55,13 +62,15 @@ class OutputFile {
   std::error_code close();
 
   // Closes the file, ignoring errors, and removes it only if the name still
-  // holds the regular file that open() opened: a symbolic link, a
-  // directory, a device or a file that another program put under the name
-  // since stays (on Windows, where nothing can take the name of a file open
-  // without shared deletion, as long as it was open; the moment between its
-  // closing and its removal is not guarded). Never fails. Requires an open
-  // file: once it is closed, the file under the name may be anyone's.
-  void discard() noexcept;
+  // holds the regular file that open() opened. Whatever else holds the name
+  // by then stays: a symbolic link, a directory, a device, another
+  // program's file. On Windows that is sure only while the file is open,
+  // since nothing can take its name then; the moment between its closing
+  // and its removal is not guarded. Returns false when the file may still
+  // be under the name: its identity or the name's status could not be
+  // read, or the removal failed; else true. Requires an open file, since
+  // once it is closed the file under the name may be anyone's.
+  bool discard() noexcept;
 
  private:
   static constexpr std::intptr_t kClosed = -1;
@@ -84,12 +93,16 @@ class InputFile : public std::streambuf {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() override;
 
-  // Opens name for reading, never waiting for a writer, and judges what it
-  // opened. Returns no error for a regular file; std::errc::is_a_directory
-  // for a folder and Refusal::kNotRegularFile for anything else, which it
-  // closes again; or the system's error. name must be followed in memory by
-  // a NUL. Requires a file that is not open.
-  std::error_code open(std::string_view name);
+  // Opens fileName for reading, never waiting for a writer (but, as any
+  // open, for a regular file that another holds a lease on), and judges
+  // what it opened. On POSIX a symbolic link is followed only when the user
+  // or the folder's owner owns it, else Refusal::kOthersLink. Returns no
+  // error for a regular file; std::errc::is_a_directory for a folder and
+  // Refusal::kNotRegularFile for anything else, which it closes again; or
+  // the system's error. fileName must be followed in memory by a NUL.
+  // Requires a file that is not open. On Windows, throws std::bad_alloc
+  // without the memory for the name in UTF-16.
+  std::error_code open(std::string_view fileName);
 
  protected:
   std::streamsize xsgetn(char* out, std::streamsize size) override;
@@ -117,6 +130,29 @@ class InputFile : public std::streambuf {
 // std::bad_alloc.
 std::string_view fileKey(std::string_view name, std::string* storage);
 
+// Whether a name's bytes that are not UTF-8 are text of the ANSI code page,
+// as Windows opens such a file and shows such a line on its console.
+#ifdef _WIN32
+inline constexpr bool kCodePageNames = true;
+#else
+inline constexpr bool kCodePageNames = false;
+#endif
+
+// The most that a name of a file of the current folder may hold, in the
+// units that longNameRefusal() counts: on POSIX bytes, as
+// pathconf(".", _PC_NAME_MAX) says, or 255 where it says nothing; on Windows
+// 255 UTF-16 units. One call into the system.
+std::size_t longestFileName();
+
+// Why no file of the current folder may have the name that pieces make,
+// joined, for a name that may be longer than longest (from
+// longestFileName()): the platform's rule for its bytes or characters
+// (file_names.h) first, then the system's reason for a name that is too
+// long (std::errc::filename_too_long). Joins, copies and converts nothing,
+// so that it costs no memory whatever the name's size.
+std::error_code longNameRefusal(std::initializer_list<std::string_view> pieces,
+                                std::size_t longest);
+
 // Adds to *names the name of every regular file of the current directory,
 // symbolic links followed as an open would follow them, in the order that
 // the system lists them: on POSIX its bytes, on Windows its UTF-8 form, a
@@ -131,9 +167,10 @@ void keepWritesFromSignalling();
 
 // While it lives, a line on standard output or standard error that is a
 // console shows as text, its bytes read as a file name's are; redirected,
-// the bytes go out as they are. Owns what it puts between std::cout,
-// std::cerr and the console, and puts the streams back when it ends. For
-// the entry, around everything that writes lines.
+// the bytes go out as they are, each LF as the platform's line end, and a
+// write says how many of them the system took. Owns what it puts between
+// std::cout, std::cerr and the system, and puts the streams back when it
+// ends. For the entry, around everything that writes lines.
 class ConsoleRedirection {
  public:
   ConsoleRedirection();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -104,20 +105,94 @@ class WindowsCategory final : public std::error_category {
   }
 };
 
-// The handle that an output file of the seam keeps, and the other way.
-HANDLE windowsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+// The handle that an output file of the seam keeps, and the other way. A
+// handle is only handed back to the system, never dereferenced.
+HANDLE windowsHandle(std::intptr_t handle) {
+  return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr)
+}
 std::intptr_t storedHandle(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
 
 // The C runtime's descriptor that the input file keeps.
 int descriptorOf(std::intptr_t handle) { return static_cast<int>(handle); }
 
+// Windows' error of that code.
+std::error_code windowsError(DWORD code) {
+  static const WindowsCategory category;
+  return {static_cast<int>(code), category};
+}
+
 // The error of the Windows call that just failed.
 std::error_code lastError() {
   // Read first: making the category the first time may call into Windows.
   const DWORD code = GetLastError();
-  static const WindowsCategory category;
-  return {static_cast<int>(code), category};
+  return windowsError(code);
 }
+
+// Writes text to file as text, each LF as CR LF, a piece at a time.
+// Returns how many bytes of text went out whole, all of them but for a
+// failure, which *error then holds.
+std::size_t writeText(HANDLE file, std::string_view text, std::error_code* error) {
+  char piece[1024];
+  std::size_t done = 0;
+  while (done < text.size()) {
+    std::size_t size = 0;
+    std::size_t used = 0;
+    for (; done + used < text.size() && size + 2 <= sizeof piece; ++used) {
+      if (text[done + used] == '\n') piece[size++] = '\r';
+      piece[size++] = text[done + used];
+    }
+    std::size_t sent = 0;
+    while (sent < size) {
+      DWORD written = 0;
+      if (WriteFile(file, piece + sent, static_cast<DWORD>(size - sent), &written, nullptr) == 0) {
+        *error = lastError();
+        break;
+      }
+      if (written == 0) {
+        *error = std::make_error_code(std::errc::io_error);
+        break;
+      }
+      sent += written;
+    }
+    if (sent == size) {
+      done += used;
+      continue;
+    }
+    // A CR that went out without its LF leaves that LF untaken.
+    for (std::size_t whole = 0; done < text.size(); ++done) {
+      whole += text[done] == '\n' ? 2 : 1;
+      if (whole > sent) break;
+    }
+    return done;
+  }
+  return done;
+}
+
+// A redirected standard stream, written as text through the system's own
+// call, which says how much of a line it took: the C runtime's stream says
+// it took nothing of a write that went out in part, and the line would
+// never be ended.
+class RedirectedBuffer : public std::streambuf {
+ public:
+  explicit RedirectedBuffer(HANDLE file) : file(file) {}
+  RedirectedBuffer(const RedirectedBuffer&) = delete;
+  RedirectedBuffer& operator=(const RedirectedBuffer&) = delete;
+
+ protected:
+  std::streamsize xsputn(const char* text, std::streamsize size) override {
+    std::error_code error;
+    return static_cast<std::streamsize>(
+        writeText(file, std::string_view(text, static_cast<std::size_t>(size)), &error));
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+
+ private:
+  const HANDLE file;
+};
 
 // A console's lines, each written whole through WriteConsoleW.
 class ConsoleBuffer : public std::streambuf {
@@ -159,22 +234,44 @@ class ConsoleBuffer : public std::streambuf {
   std::string line;
 };
 
-// The console behind handle, or nullptr when it is redirected.
-std::unique_ptr<ConsoleBuffer> consoleBehind(DWORD handle) {
-  const HANDLE console = GetStdHandle(handle);
+// What writes to the standard stream handle: the console behind it, or the
+// file it is redirected to; nullptr when it has no handle.
+std::unique_ptr<std::streambuf> bufferFor(DWORD handle) {
+  const HANDLE file = GetStdHandle(handle);
+  if (file == INVALID_HANDLE_VALUE || file == nullptr) return nullptr;
   DWORD mode = 0;
-  if (console == INVALID_HANDLE_VALUE || GetConsoleMode(console, &mode) == 0) return nullptr;
-  return std::make_unique<ConsoleBuffer>(console);
+  if (GetConsoleMode(file, &mode) == 0) return std::make_unique<RedirectedBuffer>(file);
+  return std::make_unique<ConsoleBuffer>(file);
+}
+
+// Empties the file that already stood under a letter's name, open as
+// file, when it is a file of one name; a reparse point (a link, whose
+// target would take the letter) and a file of other names, which they
+// would show, are refused and left as they are. Returns no error or why
+// not.
+std::error_code emptyExistingLetter(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(file, &information) == 0) return lastError();
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return Refusal::kSymbolicLink;
+  }
+  if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ||
+      GetFileType(file) != FILE_TYPE_DISK) {
+    return Refusal::kNotRegularFile;
+  }
+  if (information.nNumberOfLinks != 1) return Refusal::kOtherNames;
+  // The file stands at its start, just opened.
+  return SetEndOfFile(file) != 0 ? std::error_code() : lastError();
 }
 
 }  // namespace
 
 // A console's lines go through its wide-character output, a UTF-8 line
 // decoded as UTF-8 and any other through the ANSI code page, as for file
-// names.
+// names; a redirected stream's through WriteFile, as the letters.
 struct ConsoleRedirection::Streams {
-  std::unique_ptr<ConsoleBuffer> output = consoleBehind(STD_OUTPUT_HANDLE);
-  std::unique_ptr<ConsoleBuffer> error = consoleBehind(STD_ERROR_HANDLE);
+  std::unique_ptr<std::streambuf> output = bufferFor(STD_OUTPUT_HANDLE);
+  std::unique_ptr<std::streambuf> error = bufferFor(STD_ERROR_HANDLE);
   std::streambuf* const usualOutput = std::cout.rdbuf();
   std::streambuf* const usualError = std::cerr.rdbuf();
 };
@@ -197,16 +294,34 @@ OutputFile::~OutputFile() {
 
 std::error_code OutputFile::open(std::string_view fileName) {
   // The rule applies to the name as Windows opens it, after the one
-  // conversion that opens the file.
-  std::wstring wide = windowsText(fileName);
-  if (const std::error_code refused =
-          windowsNameRefusal(std::u16string(wide.begin(), wide.end()))) {
-    return refused;
+  // conversion that opens the file. Without the memory for it, the letter
+  // fails here, as any other letter that cannot be opened does.
+  std::wstring wide;
+  try {
+    wide = windowsText(fileName);
+    if (const std::error_code refused =
+            windowsNameRefusal(std::u16string(wide.begin(), wide.end()))) {
+      return refused;
+    }
+  } catch (const std::bad_alloc&) {
+    return std::make_error_code(std::errc::not_enough_memory);
   }
   // Shared for reading and writing, as the C runtime opens files.
-  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // OPEN_ALWAYS, not CREATE_ALWAYS: a file already there is judged before
+  // it is emptied. FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link or a
+  // junction under the name is opened itself, never followed.
+  const HANDLE file =
+      CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return lastError();
+  // The usual case, a file made new, is this folder's own: nothing more to
+  // check.
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (const std::error_code refused = emptyExistingLetter(file)) {
+      CloseHandle(file);
+      return refused;
+    }
+  }
   handle = storedHandle(file);
   name = fileName;
   // Kept, so that removing the file needs no memory.
@@ -215,28 +330,9 @@ std::error_code OutputFile::open(std::string_view fileName) {
 }
 
 std::error_code OutputFile::write(std::string_view text) {
-  // Text mode: each LF goes out as CR LF, a piece at a time.
-  char piece[1024];
-  while (!text.empty()) {
-    std::size_t size = 0;
-    std::size_t used = 0;
-    for (; used < text.size() && size + 2 <= sizeof piece; ++used) {
-      if (text[used] == '\n') piece[size++] = '\r';
-      piece[size++] = text[used];
-    }
-    text.remove_prefix(used);
-    for (const char* next = piece; size > 0;) {
-      DWORD written = 0;
-      if (WriteFile(windowsHandle(handle), next, static_cast<DWORD>(size), &written, nullptr) ==
-          0) {
-        return lastError();
-      }
-      if (written == 0) return std::make_error_code(std::errc::io_error);
-      next += written;
-      size -= written;
-    }
-  }
-  return {};
+  std::error_code error;
+  writeText(windowsHandle(handle), text, &error);
+  return error;
 }
 
 std::error_code OutputFile::close() {
@@ -273,15 +369,23 @@ std::string_view fileKey(std::string_view name, std::string* storage) {
   return *storage;
 }
 
-void OutputFile::discard() noexcept {
+bool OutputFile::discard() noexcept {
   close();
   const DWORD attributes = GetFileAttributesW(wideName.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  // A name that no longer holds the file has none of it left to remove.
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
   if ((attributes &
        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
-    return;
+    return true;
   }
-  DeleteFileW(wideName.c_str());
+  if (DeleteFileW(wideName.c_str()) == 0) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  // Wine removes the file as its handle closes, and says nothing of a
+  // removal that fails there: the name is looked at again. A file whose
+  // removal waits for another program's handle fails the look too.
+  return GetFileAttributesW(wideName.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 // The registration file goes through the C runtime's descriptors, whose
@@ -369,6 +473,17 @@ bool standardOutputIsStandardError() {
   const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;
   if (GetConsoleMode(output, &mode) != 0 && GetConsoleMode(error, &mode) != 0) return true;
+  // The file's own identity first: Wine answers it for a redirected
+  // standard handle, where the older query below fails; Windows before 8
+  // knows only the older one.
+  FILE_ID_INFO firstId{};
+  FILE_ID_INFO secondId{};
+  if (GetFileInformationByHandleEx(output, FileIdInfo, &firstId, sizeof firstId) != 0 &&
+      GetFileInformationByHandleEx(error, FileIdInfo, &secondId, sizeof secondId) != 0) {
+    return firstId.VolumeSerialNumber == secondId.VolumeSerialNumber &&
+           std::memcmp(firstId.FileId.Identifier, secondId.FileId.Identifier,
+                       sizeof firstId.FileId.Identifier) == 0;
+  }
   BY_HANDLE_FILE_INFORMATION first{};
   BY_HANDLE_FILE_INFORMATION second{};
   return GetFileInformationByHandle(output, &first) != 0 &&
@@ -376,6 +491,27 @@ bool standardOutputIsStandardError() {
          first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
          first.nFileIndexHigh == second.nFileIndexHigh &&
          first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// NTFS's and FAT's long names alike.
+std::size_t longestFileName() { return 255; }
+
+// Counted as windowsText() would convert the name: UTF-8 by its characters,
+// else through the ANSI code page.
+std::error_code longNameRefusal(std::initializer_list<std::string_view> pieces,
+                                std::size_t longest) {
+  if (const std::error_code refused = windowsNameRefusal(pieces)) return refused;
+  std::size_t units = 0;
+  bool utf8 = true;
+  for (const std::string_view piece : pieces) utf8 = utf8 && utf16Length(piece, &units);
+  if (!utf8) {
+    units = 0;
+    for (const std::string_view piece : pieces) {
+      units += static_cast<std::size_t>(
+          MultiByteToWideChar(CP_ACP, 0, piece.data(), static_cast<int>(piece.size()), nullptr, 0));
+    }
+  }
+  return units > longest ? windowsError(ERROR_FILENAME_EXCED_RANGE) : std::error_code();
 }
 
 // Windows has no such signals: a failed write is already just a failed write.

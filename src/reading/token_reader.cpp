@@ -1,6 +1,7 @@
 #include "reading/token_reader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace conference {
@@ -14,15 +15,15 @@ constexpr std::size_t kByteOrderMarkSize = sizeof kByteOrderMark - 1;
 
 TokenReader::TokenReader(std::streambuf& source, std::size_t blockSize, std::uint64_t limit)
     : source(source, limit),
-      blockSize(std::max(blockSize, kMinBlockSize)),
-      block(std::make_unique<char[]>(this->blockSize + 1)) {}
+      blockCapacity(std::max(blockSize, kMinBlockSize)),
+      block(std::make_unique<char[]>(blockCapacity + 1)) {}
 
 TokenReader::~TokenReader() = default;
 
 bool TokenReader::refill() {
   if (exhausted) return false;
   if (heldCount != 0) keepHeldTokens();
-  const std::size_t got = source.read(block.get(), blockSize);
+  const std::size_t got = source.read(block.get(), blockCapacity);
   if (got == 0) {
     exhausted = true;
     next = end = nullptr;
@@ -74,7 +75,7 @@ bool TokenReader::skipWhiteSpace() {
   }
 }
 
-bool TokenReader::nextKeeping(std::string_view* token, std::size_t keep) {
+bool TokenReader::nextAcrossBlocks(std::string_view* token, std::size_t keep) {
   if (!skipWhiteSpace()) {
     *token = std::string_view();
     return false;
@@ -83,11 +84,11 @@ bool TokenReader::nextKeeping(std::string_view* token, std::size_t keep) {
   return true;
 }
 
-std::size_t TokenReader::nextTokensFrom(std::string_view* tokens, std::size_t count,
-                                        std::size_t found) {
+std::size_t TokenReader::nextTokensAcrossBlocks(std::string_view* tokens, std::size_t count,
+                                                std::size_t found) {
   held = tokens;
   for (; found < count; ++found) {
-    if (quickToken(&tokens[found], std::string::npos)) continue;
+    if (nextInBlock(&tokens[found], std::string::npos)) continue;
     heldCount = found;
     if (!skipWhiteSpace()) break;
     readToken(&tokens[found], std::string::npos, &together[found]);
@@ -109,6 +110,7 @@ void TokenReader::keepHeldTokens() {
 void TokenReader::readToken(std::string_view* token, std::size_t keep, std::string* spilled) {
   tokenStartLine = line;
   const char* start = next;
+  assert(*end == ' ');
   next = tokenEnd(start);
   if (next != end) {
     *token = std::string_view(start, std::min(static_cast<std::size_t>(next - start), keep));

@@ -1,6 +1,7 @@
 #ifndef CONFERENCE_LETTERS_READING_TOKEN_READER_H_
 #define CONFERENCE_LETTERS_READING_TOKEN_READER_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,25 +13,13 @@
 
 namespace conference {
 
-// The bytes that separate tokens, one flag each.
-struct WhiteSpaceTable {
-  bool byByte[256] = {};
-  constexpr WhiteSpaceTable() {
-    for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'}) {
-      byByte[static_cast<unsigned char>(c)] = true;
-    }
-  }
-};
-inline constexpr WhiteSpaceTable kWhiteSpace{};
-
-// Whether c separates tokens: blank, tab, LF, CR, vertical tab, form feed.
-constexpr bool isWhiteSpace(char c) { return kWhiteSpace.byByte[static_cast<unsigned char>(c)]; }
-
 // Reads a registration file as tokens: maximal runs of bytes other than
 // blank, tab, LF, CR, vertical tab and form feed. Counts lines as it goes
 // (a line ends at LF, at CR LF or at a lone CR) and skips a UTF-8 byte order
-// mark at the very start. Reads its source in blocks and never throws: a
-// failed read ends the input and is remembered in failed().
+// mark at the very start. Reads its source in blocks; a failed read ends
+// the input and is remembered in failed(). Throws std::bad_alloc only from
+// the constructor and where a token runs across blocks, for the copy of it
+// that outlives its block.
 class TokenReader {
  public:
   static constexpr std::size_t kDefaultBlockSize = std::size_t{64} * 1024;
@@ -41,7 +30,8 @@ class TokenReader {
 
   // Reads at most limit bytes from source, which must outlive the reader,
   // in blocks of blockSize bytes (at least kMinBlockSize; tests use small
-  // ones to reach the block boundaries).
+  // ones to reach the block boundaries). Throws std::bad_alloc without the
+  // memory for a block.
   explicit TokenReader(std::streambuf& source, std::size_t blockSize = kDefaultBlockSize,
                        std::uint64_t limit = kNoLimit);
   TokenReader(const TokenReader&) = delete;
@@ -51,14 +41,12 @@ class TokenReader {
   // Points *token at the next token and returns true; the view stays valid
   // until the next call on this reader. At the end of the input, empties
   // *token and returns false.
-  bool nextToken(std::string_view* token) {
-    return quickToken(token, std::string::npos) || nextKeeping(token, std::string::npos);
-  }
+  bool nextToken(std::string_view* token);
 
   // As nextToken(), but for a token in tag position, of which only the
   // first two bytes are kept: enough to tell a one-byte tag from any other,
   // and a run of garbage costs no memory. *tag is at most two bytes long.
-  bool nextTag(std::string_view* tag) { return quickToken(tag, 2) || nextKeeping(tag, 2); }
+  bool nextTag(std::string_view* tag);
 
   // Reads the next count tokens into tokens[0] to tokens[count - 1], as
   // nextToken() reads one, and returns how many it found: fewer only at the
@@ -66,14 +54,7 @@ class TokenReader {
   // views stay valid together, until the next call on this reader. count is
   // at most kMostTogether.
   static constexpr std::size_t kMostTogether = 3;
-  std::size_t nextTokens(std::string_view* tokens, std::size_t count) {
-    for (std::size_t found = 0; found < count; ++found) {
-      if (!quickToken(&tokens[found], std::string::npos)) {
-        return nextTokensFrom(tokens, count, found);
-      }
-    }
-    return count;
-  }
+  std::size_t nextTokens(std::string_view* tokens, std::size_t count);
 
   // Reads a number: optional white space, an optional sign, then decimal
   // digits, stopping at the first byte that cannot continue it. Returns true
@@ -100,57 +81,47 @@ class TokenReader {
  private:
   // The common case, inline: a blank, a tab or a line end (LF or CR LF)
   // right after a token, then a token that ends within the block. Reads it
-  // as nextKeeping() would and returns true; otherwise changes nothing and
-  // returns false.
-  bool quickToken(std::string_view* token, std::size_t keep) {
-    const char* start = next;
-    if (start == end || afterCarriageReturn) return false;
-    std::uint64_t lines = line;
-    const char c = *start++;
-    if (c == '\n') {
-      ++lines;
-    } else if (c == '\r' && *start == '\n') {
-      ++lines;
-      ++start;
-    } else if (c != ' ' && c != '\t') {
-      return false;
-    }
-    const char* const stop = tokenEnd(start);
-    if (stop == start || stop >= end) return false;
-    line = lines;
-    tokenStartLine = lines;
-    next = stop;
-    const auto size = static_cast<std::size_t>(stop - start);
-    *token = std::string_view(start, size < keep ? size : keep);
-    return true;
-  }
-
+  // as nextAcrossBlocks() would and returns true; otherwise changes nothing
+  // and returns false.
+  bool nextInBlock(std::string_view* token, std::size_t keep);
   // Makes the next block current. Returns false at the end of the input.
   bool refill();
-  // The next token, of which at most keep bytes are kept in *token, as
-  // nextToken() and nextTag() say.
-  bool nextKeeping(std::string_view* token, std::size_t keep);
+  // The next token wherever it lies, of which at most keep bytes are kept in
+  // *token, as nextToken() and nextTag() say.
+  bool nextAcrossBlocks(std::string_view* token, std::size_t keep);
   // Skips white space, counting line ends. Returns false at the end of the
   // input, true when positioned on a byte of a token.
   bool skipWhiteSpace();
   // The end of the token run that starts at p, within the current block,
   // whose blank sentinel stops it at the latest.
-  static const char* tokenEnd(const char* p) {
-    while (!isWhiteSpace(*p)) ++p;
-    return p;
-  }
+  static const char* tokenEnd(const char* p);
   // Moves past the token that starts at next, keeping at most keep bytes of
   // it in *token; a token that runs over a block boundary is kept in spilled.
   void readToken(std::string_view* token, std::size_t keep, std::string* spilled);
-  // nextTokens() from tokens[found] on, the ones before read already.
-  std::size_t nextTokensFrom(std::string_view* tokens, std::size_t count, std::size_t found);
+  // nextTokens() from tokens[found] on, wherever they lie, the ones before
+  // read already.
+  std::size_t nextTokensAcrossBlocks(std::string_view* tokens, std::size_t count,
+                                     std::size_t found);
   // Gives the tokens that nextTokens() has read so far, and that lie in the
   // block, storage of their own before the block is read over.
   void keepHeldTokens();
 
+  // Whether c separates tokens: blank, tab, LF, CR, vertical tab, form feed.
+  static bool isWhiteSpace(char c);
+  // The bytes that separate tokens, one flag each.
+  struct WhiteSpaceTable {
+    bool byByte[256] = {};
+    constexpr WhiteSpaceTable() {
+      for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'}) {
+        byByte[static_cast<unsigned char>(c)] = true;
+      }
+    }
+  };
+  static const WhiteSpaceTable kWhiteSpace;
+
   LimitedSource source;
-  const std::size_t blockSize;
-  const std::unique_ptr<char[]> block;  // blockSize bytes and a sentinel
+  const std::size_t blockCapacity;
+  const std::unique_ptr<char[]> block;  // blockCapacity bytes and a sentinel
   // Holds a token that runs over a block boundary.
   std::string spill;
   // The tokens of one nextTokens() call, while it reads them, and storage
@@ -166,6 +137,60 @@ class TokenReader {
   bool started = false;
   bool exhausted = false;
 };
+
+inline constexpr TokenReader::WhiteSpaceTable TokenReader::kWhiteSpace{};
+
+inline bool TokenReader::isWhiteSpace(char c) {
+  return kWhiteSpace.byByte[static_cast<unsigned char>(c)];
+}
+
+inline bool TokenReader::nextToken(std::string_view* token) {
+  return nextInBlock(token, std::string::npos) || nextAcrossBlocks(token, std::string::npos);
+}
+
+inline bool TokenReader::nextTag(std::string_view* tag) {
+  return nextInBlock(tag, 2) || nextAcrossBlocks(tag, 2);
+}
+
+inline std::size_t TokenReader::nextTokens(std::string_view* tokens, std::size_t count) {
+  assert(count <= kMostTogether);
+  for (std::size_t found = 0; found < count; ++found) {
+    if (!nextInBlock(&tokens[found], std::string::npos)) {
+      return nextTokensAcrossBlocks(tokens, count, found);
+    }
+  }
+  return count;
+}
+
+inline bool TokenReader::nextInBlock(std::string_view* token, std::size_t keep) {
+  const char* start = next;
+  if (start == end || afterCarriageReturn) return false;
+  // The blank after the block: what *start and tokenEnd() read at the end.
+  assert(*end == ' ');
+  std::uint64_t lines = line;
+  const char c = *start++;
+  if (c == '\n') {
+    ++lines;
+  } else if (c == '\r' && *start == '\n') {
+    ++lines;
+    ++start;
+  } else if (c != ' ' && c != '\t') {
+    return false;
+  }
+  const char* const stop = tokenEnd(start);
+  if (stop == start || stop >= end) return false;
+  line = lines;
+  tokenStartLine = lines;
+  next = stop;
+  const auto size = static_cast<std::size_t>(stop - start);
+  *token = std::string_view(start, size < keep ? size : keep);
+  return true;
+}
+
+inline const char* TokenReader::tokenEnd(const char* p) {
+  while (!isWhiteSpace(*p)) ++p;
+  return p;
+}
 
 }  // namespace conference
 

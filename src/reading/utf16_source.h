@@ -17,6 +17,14 @@ namespace conference {
 class Utf16Source : public std::streambuf {
  public:
   enum class ByteOrder { kLittleEndian, kBigEndian };
+  // How a group of ASCII code units is copied at once: four in a 64-bit
+  // word, or sixteen in SSE2 registers where the target has them.
+  enum class Kernel { kWord, kSse2 };
+#ifdef __SSE2__
+  static constexpr Kernel kDefaultKernel = Kernel::kSse2;
+#else
+  static constexpr Kernel kDefaultKernel = Kernel::kWord;
+#endif
 
   static constexpr std::size_t kDefaultBlockSize = std::size_t{64} * 1024;
   // The least block size: room for a byte kept from the last read and one
@@ -25,9 +33,11 @@ class Utf16Source : public std::streambuf {
 
   // Decodes at most limit bytes of source, which must outlive this buffer,
   // from where it stands, reading blockSize bytes at a time (at least
-  // kMinBlockSize; tests use small ones to reach the block edges).
+  // kMinBlockSize; tests use small ones to reach the block edges) and
+  // copying ASCII with kernel (kSse2 is the word kernel on a target without
+  // SSE2; tests run each). Throws std::bad_alloc.
   Utf16Source(std::streambuf& source, ByteOrder order, std::uint64_t limit,
-              std::size_t blockSize = kDefaultBlockSize);
+              std::size_t blockSize = kDefaultBlockSize, Kernel kernel = kDefaultKernel);
   Utf16Source(const Utf16Source&) = delete;
   Utf16Source& operator=(const Utf16Source&) = delete;
   ~Utf16Source() override;
@@ -42,8 +52,13 @@ class Utf16Source : public std::streambuf {
   int_type underflow() override;
 
  private:
+  // Decodes units code units at bytes into out, carrying a leading
+  // surrogate in *pending, and returns the end of what it wrote.
+  using Decoder = char* (*)(const unsigned char* bytes, std::size_t units, char16_t* pending,
+                            char* out);
+
   LimitedSource source;
-  const ByteOrder order;
+  const Decoder decoder;  // for the byte order and the kernel
   const std::size_t rawSize;
   const std::unique_ptr<char[]> raw;
   const std::unique_ptr<char[]> text;

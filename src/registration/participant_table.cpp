@@ -170,20 +170,16 @@ void ParticipantTable::writeLetters() {
       const Participant::LetterWriterScope scope(*participant, writer);
       participant->writeLetter();
     } catch (const std::bad_alloc&) {
-      // What the letter had allocated is free again, which leaves room for
-      // copies of the names in all but the rarest case.
-      try {
-        writer.reportNotWritten(participant->getFirstName(), participant->getLastName(),
-                                std::make_error_code(std::errc::not_enough_memory));
-      } catch (const std::bad_alloc&) {
-      }
+      // Said from the names as held: the memory that the letter lacked may
+      // still be lacking.
+      writer.reportNotWritten(participant->firstNameView(), participant->lastNameView(),
+                              std::make_error_code(std::errc::not_enough_memory));
     }
   }
 }
 
-const Participant* ParticipantTable::getParticipant(std::int32_t slot) const {
-  assert(participants != nullptr && slot >= 0 && slot < slotCount);
-  return this->slot(slot).get();
+const Participant* ParticipantTable::getParticipant(std::int32_t index) const {
+  return slot(index).get();
 }
 
 bool ParticipantTable::store(ArenaParticipant participant, std::int32_t* storedCount) {

@@ -1,6 +1,7 @@
 #ifndef CONFERENCE_LETTERS_REGISTRATION_PARTICIPANT_TABLE_H_
 #define CONFERENCE_LETTERS_REGISTRATION_PARTICIPANT_TABLE_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,13 +43,14 @@ class ParticipantTable {
   std::error_code countParticipants();
 
   // The count pass on source, from its start. Returns why reading it failed,
-  // or no error.
+  // or no error. Throws std::bad_alloc when memory runs out.
   std::error_code countParticipants(std::streambuf& source);
 
   // The record pass on source, from its start: replaces the table's contents
   // with slotCount empty slots, then stores a participant for every A record,
   // growing the table when it is full, and reports every bad record with the
   // line on which it starts. Returns why reading source failed, or no error.
+  // Throws std::bad_alloc when memory runs out.
   std::error_code readRecords(std::streambuf& source);
 
   // Has every stored participant without a skip mark write its letter, in
@@ -58,9 +60,10 @@ class ParticipantTable {
 
   std::int32_t getSlotCount() const { return slotCount; }
 
-  // The participant in slot, or nullptr when the slot is empty. Requires a
-  // record pass and 0 <= slot < getSlotCount(); the table keeps ownership.
-  const Participant* getParticipant(std::int32_t slot) const;
+  // The participant in slot index, or nullptr when the slot is empty.
+  // Requires a record pass and 0 <= index < getSlotCount(); the table keeps
+  // ownership.
+  const Participant* getParticipant(std::int32_t index) const;
 
  private:
   // Appends participant after the last stored one, at *storedCount, growing
@@ -75,6 +78,7 @@ class ParticipantTable {
   ArenaParticipant readParticipant(TokenReader& reader, bool* complete);
   // The slot at index, which must be in 0 .. slotCount - 1.
   ArenaParticipant& slot(std::int32_t index) const {
+    assert(participants != nullptr && index >= 0 && index < slotCount);
     return participants[static_cast<std::size_t>(index)];
   }
   // The one way the table is emptied: every participant destroyed in slot

@@ -12,14 +12,14 @@ namespace conference {
 
 // Every line that the program writes for a person to read: bad records on
 // the messages stream (standard output), failures on the errors stream
-// (standard error). Both streams must outlive the reporter, which writes to
-// their buffers. Each line of up to 512 bytes goes out in one write, a
-// longer one in pieces, and each is tried on its own: a line that cannot be
-// written is lost, and the next one is tried again. A line of which only a
-// part went out gets its end at once if it can, else before the next line
-// that goes out on that stream, so that no two lines are ever glued. Writing
-// a line never throws, and allocates nothing but the text of a failure's
-// reason.
+// (standard error). Both streams must outlive the reporter. Each stream's
+// buffer must pass what sputn() is given on to its file and return how much
+// of it went, as an unbuffered one does (main() sets standard output so).
+// A line of up to 512 bytes goes out in one write, a longer one in pieces.
+// A line that cannot be written is lost, and the next one is tried again.
+// A line cut short is ended before the next line on its file, so that no
+// two lines are ever glued. Writing a line never throws, and allocates
+// nothing but the text of a failure's reason.
 class Reporter {
  public:
   // oneFile says that the two streams go to one file (as with 2>&1), so
@@ -27,10 +27,15 @@ class Reporter {
   Reporter(std::ostream& messages, std::ostream& errors, bool oneFile = false);
   Reporter(const Reporter&) = delete;
   Reporter& operator=(const Reporter&) = delete;
+  // Makes a last try at a notice of lost messages that is still owed.
+  ~Reporter();
 
-  // "Error line #: N" on messages, flushed at once. The first time such a
-  // line cannot be written, says so on errors, once per reporter.
-  void badRecord(std::uint64_t line);
+  // "Error line #: N", N lineNumber, on messages, flushed at once. The first
+  // time such a line cannot be written, says so on errors, once per
+  // reporter: a notice that cannot be written either is owed, and tried
+  // again after each later message and before each later line on errors,
+  // until it goes out.
+  void badRecord(std::uint64_t lineNumber);
 
   // "Cannot open participants.txt: REASON", REASON the text of reason; with
   // a lookAlike, followed by " (the folder holds LOOKALIKE)", the name shown
@@ -40,10 +45,13 @@ class Reporter {
   // "Not enough memory to read participants.txt".
   void registrationTooLarge();
 
-  // "Cannot write letter file: NAME: REASON", NAME the pieces joined, with
-  // every byte below 0x20 and 0x7F shown as \xHH, and REASON the text of
-  // reason. The pieces spare a letter that failed for want of memory the
-  // composing of its name.
+  // "Cannot write letter file: NAME: REASON", NAME the pieces joined as
+  // every message shows a name, and REASON the text of reason. A name shows
+  // with the bytes that shown_text.h escapes as \xHH, whole when it is at
+  // most 765 bytes (the longest letter name of any system), else as its
+  // start, cut between characters where its shown form reaches 255 bytes,
+  // then "... (N bytes)". The pieces spare a letter that failed for want of memory, or
+  // whose name is too long for any file, the composing of its name.
   void letterNotWritten(std::initializer_list<std::string_view> name, std::error_code reason);
 
   // "Cannot write letter file: NAME: REASON; the file is kept and may be
@@ -62,16 +70,19 @@ class Reporter {
     bool& midLine;
   };
 
-  // text, then the pieces of a name with the bytes below 0x20 and 0x7F shown
-  // as \xHH, then ": " and the text of reason when there is one, as one line
-  // on errors.
+  // Writes the notice of lost messages on errors, if it is owed.
+  void payOwedNotice();
+  // text, then the pieces of a name shown as by letterNotWritten(), then
+  // ": " and the text of reason when there is one, as one line on errors.
   void errorLine(std::string_view text, std::initializer_list<std::string_view> name = {},
                  std::error_code reason = {});
   // Begins that line on errors, for a caller that appends more before it
   // ends it.
   void beginErrorLine(std::string_view text, std::initializer_list<std::string_view> name,
                       std::error_code reason);
-  // Appends text with the bytes below 0x20 and 0x7F shown as \xHH.
+  // Appends the name that the pieces make, shown as by letterNotWritten().
+  void appendName(std::initializer_list<std::string_view> name);
+  // Appends text with the bytes that shown_text.h escapes shown as \xHH.
   void appendPrintable(std::string_view text);
   // Starts a line for output, first ending one that it left unended.
   void beginLine(Output& output);
@@ -89,7 +100,9 @@ class Reporter {
   bool midLine[2] = {};  // one for each file the streams go to
   Output messages;
   Output errors;
-  bool messagesLost = false;
+  // Whether a message was lost, and whether errors has been told so.
+  enum class LostMessages { kNone, kNoticeOwed, kNoticeWritten };
+  LostMessages lostMessages = LostMessages::kNone;
   // The line being made and where it goes; a longer one goes out in pieces.
   static constexpr std::size_t kLineCapacity = 512;
   char line[kLineCapacity];

@@ -6,18 +6,18 @@
 #include <cstring>
 #include <string_view>
 
+#include "text/short_word.h"
+
 namespace conference {
 
 // Copies the first and the last word of a piece of one to two words' size,
 // which overlap when it is shorter than two words.
 template <typename Word>
 void copyHeadAndTail(char* out, const char* from, std::size_t size) {
-  Word head = 0;
-  Word tail = 0;
-  std::memcpy(&head, from, sizeof head);
-  std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
-  std::memcpy(out, &head, sizeof head);
-  std::memcpy(out + size - sizeof tail, &tail, sizeof tail);
+  const Word head = loadWord<Word>(from);
+  const Word tail = loadWord<Word>(from + size - sizeof(Word));
+  storeWord(out, head);
+  storeWord(out + size - sizeof(Word), tail);
 }
 
 // Copies piece to out, which must not overlap it and must have room for it,

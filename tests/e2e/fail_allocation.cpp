@@ -1,6 +1,8 @@
 // Preloaded into the program, fails one allocation: the Nth call of
 // malloc, calloc or realloc from the start of main, N taken from
-// FAIL_ALLOCATION. When the program ends without reaching it, creates the
+// FAIL_ALLOCATION. With FAIL_ALLOCATION_PERSISTENT set, every later one at
+// least as large fails too, as when that much memory is no longer to be
+// had. When the program ends without reaching the Nth, creates the
 // file named by FAIL_ALLOCATION_UNREACHED, so that a test knows it has
 // failed every allocation of a run in turn.
 #include <dlfcn.h>
@@ -28,10 +30,14 @@ long failAt = 0;                  // NOLINT(cppcoreguidelines-avoid-non-const-gl
 long allocations = 0;             // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 bool armed = false;               // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 bool failed = false;              // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+bool persistent = false;          // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+std::size_t failedSize = 0;       // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 const char* unreached = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
-bool failThisOne() {
-  if (!armed || failed || ++allocations != failAt) return false;
+bool failThisOne(std::size_t size) {
+  if (!armed) return false;
+  if (failed ? !persistent || size < failedSize : ++allocations != failAt) return false;
+  if (!failed) failedSize = size;
   failed = true;
   errno = ENOMEM;
   return true;
@@ -41,6 +47,7 @@ int armedMain(int argc, char** argv, char** environment) {
   const char* const at = std::getenv("FAIL_ALLOCATION");
   failAt = at != nullptr ? std::atol(at) : 0;
   unreached = std::getenv("FAIL_ALLOCATION_UNREACHED");
+  persistent = std::getenv("FAIL_ALLOCATION_PERSISTENT") != nullptr;
   armed = true;
   return programMain(argc, argv, environment);
 }
@@ -53,14 +60,19 @@ __attribute__((destructor)) void sayWhetherReached() {
 
 }  // namespace
 
-extern "C" void* malloc(std::size_t size) { return failThisOne() ? nullptr : __libc_malloc(size); }
-
-extern "C" void* calloc(std::size_t count, std::size_t size) {
-  return failThisOne() ? nullptr : __libc_calloc(count, size);
+extern "C" void* malloc(std::size_t size) {
+  return failThisOne(size) ? nullptr : __libc_malloc(size);
 }
 
+// The C library's own declarations name the parameters with reserved names.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+extern "C" void* calloc(std::size_t count, std::size_t size) {
+  return failThisOne(count * size) ? nullptr : __libc_calloc(count, size);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" void* realloc(void* memory, std::size_t size) {
-  return failThisOne() ? nullptr : __libc_realloc(memory, size);
+  return failThisOne(size) ? nullptr : __libc_realloc(memory, size);
 }
 
 // Where the C library calls the program's main: the count starts there.

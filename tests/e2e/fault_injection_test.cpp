@@ -43,14 +43,6 @@ class FaultInjection : public testing::Test {
     if (kSanitized) setup->environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
   }
 
-  // Has setup fail the program's allocation number at, or make the file
-  // unreached when the run makes fewer.
-  static void failAllocation(ChildSetup* setup, int at, const fs::path& unreached) {
-    setup->environment = {"LD_PRELOAD=" CONFERENCE_LETTERS_FAIL_ALLOCATION,
-                          "FAIL_ALLOCATION=" + std::to_string(at),
-                          "FAIL_ALLOCATION_UNREACHED=" + unreached.string()};
-  }
-
   bool haveStrace() {
     const ChildUsage usage =
         runChild({"strace", "-V"}, scratch.capture(), scratch.capture() / "strace-out",
@@ -69,9 +61,10 @@ class FaultInjection : public testing::Test {
   }
 
   // The lines that strace, with options, writes of a run, one a call.
-  std::string traceOf(std::vector<std::string> options) const {
+  std::string traceOf(std::vector<std::string> options, std::vector<int> closed = {}) const {
     const fs::path trace = scratch.capture() / "trace";
     ChildSetup setup;
+    setup.closedStreams = std::move(closed);
     underStrace(&setup, std::move(options));
     setup.wrapper[3] = trace.string();  // the trace instead of /dev/null
     run(setup);
@@ -89,6 +82,18 @@ class FaultInjection : public testing::Test {
       if (line.find("/" + name + ">") != std::string::npos) return index;
     }
     return 0;
+  }
+
+  // Has the run fail its allocation at, counting from 1, and when
+  // persistent every later one at least as large; the file unreached is
+  // made when the run makes fewer.
+  static ChildSetup failingAllocation(int at, const fs::path& unreached, bool persistent = false) {
+    ChildSetup setup;
+    setup.environment = {"LD_PRELOAD=" CONFERENCE_LETTERS_FAIL_ALLOCATION,
+                         "FAIL_ALLOCATION=" + std::to_string(at),
+                         "FAIL_ALLOCATION_UNREACHED=" + unreached.string()};
+    if (persistent) setup.environment.emplace_back("FAIL_ALLOCATION_PERSISTENT=1");
+    return setup;
   }
 
   const ProgramUnderTest& program = ProgramUnderTest::get();
@@ -154,6 +159,91 @@ TEST_F(FaultInjection, InterruptionWhileAFailedLetterIsClosedLeavesNoHalfLetter)
   EXPECT_EQ(listTree(scratch.run()),
             (std::map<std::string, std::string>{{"participants.txt", kAnnLee}}));
 }
+
+struct KeptLetterCase : support::NamedCase {
+  std::vector<std::string> injections;  // for the calls on Ann's letter
+  std::string reason;                   // the failure said for it
+  int signal = 0;                       // the signal sent with the failure, or 0
+};
+
+class KeptLetters : public FaultInjection, public testing::WithParamInterface<KeptLetterCase> {};
+
+// Ann's letter fails, and so does its removal, or its closing is
+// interrupted as it fails: the file stays, part-written, and is said to
+// before the run ends; Bob's letter is whole unless the run was ended.
+TEST_P(KeptLetters, AreSaidBeforeTheRunGoesOn) {
+  REQUIRE_STRACE();
+  const std::string bytes = "A Ann Lee Dr\nA Bob Tan Prof\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  ChildSetup setup;
+  std::vector<std::string> options = {"-P", "Ann.Lee.txt", "-P",
+                                      (scratch.run() / "Ann.Lee.txt").string()};
+  for (const std::string& injection : GetParam().injections) {
+    options.insert(options.end(), {"-e", injection});
+  }
+  underStrace(&setup, options);
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.signal, GetParam().signal);
+  EXPECT_EQ(result.exitStatus, GetParam().signal == 0 ? 0 : -1);
+  const std::string kept = "Cannot write letter file: Ann.Lee.txt: " + GetParam().reason +
+                           "; the file is kept and may be incomplete\n";
+  EXPECT_EQ(result.err, kept);
+  std::map<std::string, std::string> tree = listTree(scratch.run());
+  const std::string whole = expectedTree(bytes, "", program).at("Ann.Lee.txt");
+  ASSERT_EQ(tree.count("Ann.Lee.txt"), 1u);
+  EXPECT_EQ(whole.rfind(tree["Ann.Lee.txt"], 0), 0u) << tree["Ann.Lee.txt"];
+  tree.erase("Ann.Lee.txt");
+  std::map<std::string, std::string> expected = expectedTree(bytes, kept, program);
+  expected.erase("Ann.Lee.txt");
+  if (GetParam().signal != 0) expected.erase("Bob.Tan.txt");
+  EXPECT_EQ(tree, expected);
+}
+
+// Of the letter: its second write, the status of its descriptor, then that
+// of its name, its removal, its closing.
+const std::string kSecondWrite = "inject=write:error=";
+const std::string kStatusCalls = "inject=fstat,newfstatat,statx:error=";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptLetters,
+    testing::Values(
+        KeptLetterCase{"RemovalRefused",
+                       {kSecondWrite + "EFBIG:when=2", "inject=unlink,unlinkat:error=EACCES"},
+                       "File too large"},
+        KeptLetterCase{"RemovalNotPermitted",
+                       {kSecondWrite + "ENOSPC:when=2", "inject=unlink,unlinkat:error=EPERM"},
+                       "No space left on device"},
+        KeptLetterCase{"RemovalFailsOnTheDisk",
+                       {kSecondWrite + "ENOSPC:when=2", "inject=unlink,unlinkat:error=EIO"},
+                       "No space left on device"},
+        KeptLetterCase{"IdentityUnknown",
+                       {kSecondWrite + "ENOSPC:when=2", kStatusCalls + "EIO:when=1"},
+                       "No space left on device"},
+        KeptLetterCase{"NameUnreadable",
+                       {kSecondWrite + "ENOSPC:when=2", kStatusCalls + "EIO:when=2"},
+                       "No space left on device"},
+        KeptLetterCase{
+            "RemovalRefusedWhileInterrupted",
+            {kSecondWrite + "ENOSPC:signal=SIGINT:when=2", "inject=unlink,unlinkat:error=EACCES"},
+            "No space left on device",
+            SIGINT},
+        KeptLetterCase{"CloseFailsAsInterrupted",
+                       {"inject=close:error=EIO:signal=SIGINT:when=1"},
+                       "Input/output error",
+                       SIGINT},
+        KeptLetterCase{"CloseFailsAsTerminated",
+                       {"inject=close:error=ENOSPC:signal=SIGTERM:when=1"},
+                       "No space left on device",
+                       SIGTERM},
+        KeptLetterCase{"CloseCutShortAsHungUp",
+                       {"inject=close:error=EINTR:signal=SIGHUP:when=1"},
+                       "Interrupted system call",
+                       SIGHUP},
+        KeptLetterCase{"CloseOverQuotaAsInterrupted",
+                       {"inject=close:error=EDQUOT:signal=SIGINT:when=1"},
+                       "Disk quota exceeded",
+                       SIGINT}),
+    support::caseName);
 
 // Every read of the registration file, the first of each pass and the
 // byte order mark's among them, failing in turn.
@@ -402,6 +492,25 @@ TEST_F(FaultInjection, FailedLineLosesThatLineOnly) {
       << messagesLost.err;
 }
 
+// Standard output and standard error both full for a while: the notice of
+// the lost messages is owed until standard error takes a line again.
+TEST_F(FaultInjection, NoticeOfLostMessagesWaitsForRoom) {
+  REQUIRE_STRACE();
+  writeFile(scratch.run() / "participants.txt", "x\ny\nA a/b c Dr\n");
+  ChildSetup setup;
+  // Both messages and both tries of the notice.
+  underStrace(&setup, {"-P", (scratch.capture() / "stdout").string(), "-P",
+                       (scratch.capture() / "stderr").string(), "-e",
+                       "inject=write:error=ENOSPC:when=1..4"});
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(
+      result.err.rfind("Cannot write to standard output\nCannot write letter file: a/b.c.txt: ", 0),
+      0u)
+      << result.err;
+}
+
 // A failed letter is forgotten, so a later letter of the same name is no
 // overwrite of it.
 TEST_F(FaultInjection, FailedLetterIsNoEarlierLetter) {
@@ -438,8 +547,7 @@ TEST_F(FaultInjection, EveryFailedAllocationEndsInAWholeResult) {
     for (const auto& [name, text] : whole) {
       if (name != "participants.txt") fs::remove(scratch.run() / name);
     }
-    ChildSetup setup;
-    failAllocation(&setup, at, unreached);
+    const ChildSetup setup = failingAllocation(at, unreached);
     const RunResult result = run(setup);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     const std::map<std::string, std::string> tree = listTree(scratch.run());
@@ -461,6 +569,44 @@ TEST_F(FaultInjection, EveryFailedAllocationEndsInAWholeResult) {
   EXPECT_GT(runs, 10) << "the preloaded allocator failed nothing";
 }
 
+// From each allocation on, every one at least as large fails, as when
+// memory has run short for good: every letter is whole, or named on
+// standard error, even where its name is too long to copy without memory.
+TEST_F(FaultInjection, LetterLostForWantOfMemoryIsAlwaysSaid) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers allocate for themselves";
+  const std::string bytes =
+      "A Bartholomew-Alexander-James Montgomery-Fitzwilliam Dr\nA Cy Do Prof\nA "
+      "Maximiliana-Konstantina Wu S 12\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const std::map<std::string, std::string> whole = expectedTree(bytes, "", program);
+  const fs::path unreached = scratch.capture() / "unreached";
+  int lost = 0;
+  for (int at = 1; !fs::exists(unreached) && at < 5000; ++at) {
+    SCOPED_TRACE("allocation " + std::to_string(at) + " and every one as large after it");
+    for (const auto& [name, text] : whole) {
+      if (name != "participants.txt") fs::remove(scratch.run() / name);
+    }
+    const ChildSetup setup = failingAllocation(at, unreached, true);
+    const RunResult result = run(setup);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const std::map<std::string, std::string> tree = listTree(scratch.run());
+    if (result.err == "Not enough memory to read participants.txt\n") {
+      EXPECT_EQ(tree, (std::map<std::string, std::string>{{"participants.txt", bytes}}));
+      continue;
+    }
+    // Each letter not in the folder is named, with or without its reason.
+    EXPECT_EQ(tree, expectedTree(bytes, result.err, program)) << result.err;
+    std::istringstream lines(result.err);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_EQ(line.rfind("Cannot write letter file: ", 0), 0u) << line;
+      EXPECT_EQ(whole.count(line.substr(26, line.find(".txt") + 4 - 26)), 1u) << line;
+      ++lost;
+    }
+  }
+  EXPECT_TRUE(fs::exists(unreached));
+  EXPECT_GT(lost, 0) << "no failure met the letter pass";
+}
+
 // Each allocation of a run that misses its file and lists the folder fails
 // in turn: the line loses at most its reason or its hint, never anything
 // else, and the run that fails none names the look-alike.
@@ -480,8 +626,7 @@ TEST_F(FaultInjection, FailedAllocationLosesOnlyPartsOfTheMissingFileLine) {
   bool hintLost = false;
   for (int at = 1; !fs::exists(unreached) && at < 5000; ++at) {
     SCOPED_TRACE("allocation " + std::to_string(at));
-    ChildSetup setup;
-    failAllocation(&setup, at, unreached);
+    const ChildSetup setup = failingAllocation(at, unreached);
     const RunResult result = run(setup);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, "");
@@ -517,8 +662,7 @@ TEST_F(FaultInjection, FailedAllocationHidesNoOverwrite) {
     for (int at = 1; !fs::exists(unreached) && at < 5000; ++at) {
       SCOPED_TRACE("allocation " + std::to_string(at));
       fs::remove(scratch.run() / letter);
-      ChildSetup setup;
-      failAllocation(&setup, at, unreached);
+      const ChildSetup setup = failingAllocation(at, unreached);
       const RunResult result = run(setup);
       ASSERT_EQ(result.exitStatus, 0) << result.err;
       if (result.err.find("Cannot write letter file: " + letter + ": ") != std::string::npos ||
@@ -581,6 +725,36 @@ TEST_F(FaultInjection, ClosedOutputIsSaidOnStandardError) {
     EXPECT_EQ(result.err, "Cannot write to standard output\n");
     EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
   }
+}
+
+// Neither stand-in can be made for the closed streams, no pipe and no
+// /dev/null: their descriptors stay free, and still no file of the run
+// takes one, or the overwrite notice would open Ann's letter.
+TEST_P(ClosedStreams, TakeNoLetterWhenNeitherStandInCanBeMade) {
+  REQUIRE_STRACE();
+  const std::string bytes = "x\nA Ann Lee Dr\nA Ann Lee S 5\nA Bob Tan S 7\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const std::vector<int>& closed = GetParam().closed;
+  // Only the stand-ins' pipes, the run's first: the sanitizers make pipes
+  // of their own later, and end the run when they cannot.
+  const std::string noPipe = "inject=pipe2:error=ENFILE:when=1.." + std::to_string(closed.size());
+  // The index of the first stand-in's open among the run's opens.
+  std::istringstream lines(traceOf({"-e", "trace=openat,pipe2", "-e", noPipe}, closed));
+  int index = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("openat(") == std::string::npos) continue;
+    ++index;
+    if (line.find("\"/dev/null\"") != std::string::npos) break;
+  }
+  ASSERT_TRUE(lines) << "no open of /dev/null";
+  ChildSetup setup;
+  setup.closedStreams = closed;
+  const std::string last = std::to_string(index + static_cast<int>(closed.size()) - 1);
+  underStrace(&setup, {"-e", noPipe, "-e",
+                       "inject=openat:error=ENFILE:when=" + std::to_string(index) + ".." + last});
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClosedStreams,

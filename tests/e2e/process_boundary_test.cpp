@@ -1,5 +1,8 @@
 // Runs the built program where the process around it gets in the way:
 // closed pipes, full devices and file systems, limits, interruptions.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 #include <csignal>
@@ -111,6 +114,64 @@ TEST_F(ProcessBoundary, FileSizeLimitFailsOnlyTheLettersPastIt) {
   EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, result.err, program));
 }
 
+// A folder where files can be made and written to but not removed, as
+// chattr +a makes it, while this lives. Needs root and a file system that
+// keeps the flag (ext4); isSet() says whether it could be set.
+class AppendOnlyFolder {
+ public:
+  explicit AppendOnlyFolder(const fs::path& folder)
+      : descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {
+    int flags = 0;
+    set = descriptor >= 0 && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
+          (flags |= FS_APPEND_FL, ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0);
+  }
+  AppendOnlyFolder(const AppendOnlyFolder&) = delete;
+  AppendOnlyFolder& operator=(const AppendOnlyFolder&) = delete;
+  ~AppendOnlyFolder() {
+    int flags = 0;
+    if (set && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_APPEND_FL;
+      ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
+    }
+    if (descriptor >= 0) close(descriptor);
+  }
+
+  bool isSet() const { return set; }
+
+ private:
+  const int descriptor;
+  bool set = false;
+};
+
+// The file-size limit cuts the letter short in a folder where it cannot be
+// removed (a drop box: files may be made, not deleted): it is kept at the
+// limit, and said to be.
+TEST_F(ProcessBoundary, LetterThatCannotBeRemovedIsSaidToBeKept) {
+  const std::string bytes = "A Ann Lee Dr\n";
+  writeFile(scratch.run() / "participants.txt", program.withLineEnds(bytes));
+  const AppendOnlyFolder dropBox(scratch.run());
+  if (!dropBox.isSet()) GTEST_SKIP() << "needs root and a file system with chattr +a";
+  // Past the line on standard error, which the limit cuts short too.
+  constexpr std::size_t kLimit = 150;
+  ChildSetup setup;
+  setup.fileSizeLimit = static_cast<long>(kLimit);
+  // Wine does not ignore the signal of a write past the limit itself.
+  setup.wrapper = {"sh", "-c", "trap '' XFSZ && exec \"$@\"", "sh"};
+  const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  const std::string letter = expectedTree(bytes, "", program).at("Ann.Lee.txt");
+  ASSERT_GT(letter.size(), kLimit);
+  EXPECT_EQ(listTree(scratch.run()), (std::map<std::string, std::string>{
+                                         {"Ann.Lee.txt", letter.substr(0, kLimit)},
+                                         {"participants.txt", program.withLineEnds(bytes)}}));
+  const std::string start = "Cannot write letter file: Ann.Lee.txt: ";
+  const std::string end = program.withLineEnds("; the file is kept and may be incomplete\n");
+  EXPECT_EQ(result.err.rfind(start, 0), 0u) << result.err;
+  ASSERT_GE(result.err.size(), start.size() + end.size()) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - end.size()), end) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+}
+
 TEST_F(ProcessBoundary, OutOfMemoryWhileReadingIsSaidAndWritesNoLetter) {
   if (underWine()) GTEST_SKIP() << "not under Wine";
   if (kSanitized) GTEST_SKIP() << "a sanitized program cannot start under a memory limit";
@@ -176,6 +237,59 @@ TEST_F(ProcessBoundary, FullFileSystemLeavesOnlyWholeLetters) {
   EXPECT_NE(result.err, "") << "every letter fitted: the file system is too large";
   EXPECT_EQ(tree, expectedTree(bytes, result.err, program));
   EXPECT_GT(tree.size(), 1u) << "no letter fitted: the file system is too small";
+}
+
+struct FullFileCase {
+  const char* name;
+  const char* redirection;  // of the shell that starts the run, to "$0"
+  const char* lines;        // what the file gets, after what it held
+};
+
+// Standard error, or both streams, appended to a file with 10 bytes of room
+// on a full tmpfs: the first line goes out in part, and room comes back as
+// Bob's letter empties the earlier file of its name. The line cut short is
+// ended before the next one.
+TEST_F(ProcessBoundary, LineCutShortOnAFullFileSystemIsEndedBeforeTheNext) {
+  const std::string refused =
+      "Cannot write letter file: a/b.c.txt: the name holds \"/\", which would put the letter in "
+      "another folder\n";
+  const FullFileCase cases[] = {
+      {"errors", "2>>\"$0\"", "Cannot wri\n"},
+      {"both", ">>\"$0\" 2>>\"$0\"", "Error line\nCannot write to standard output\n"},
+  };
+  const std::string bytes = "x\nA Ann Lee Dr\nA Bob Tan Prof\nA a/b c Dr\n";
+  const std::string bob = expectedTree(bytes, "", program).at("Bob.Tan.txt");
+  constexpr std::size_t kHeld = 4096 - 10;  // one page of the four, 10 bytes short
+  for (const FullFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A file system of its own for each run: Wine may hold a file of the
+    // last one open a while after it ended.
+    const fs::path small = scratch.box() / c.name;
+    fs::create_directory(small);
+    if (geteuid() != 0 || mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0) {
+      GTEST_SKIP() << "mounting a small tmpfs needs root";
+    }
+    const fs::path run = small / "run";
+    fs::create_directory(run);
+    const fs::path lines = small / "lines";
+    writeFile(run / "participants.txt", program.withLineEnds(bytes));  // a page
+    writeFile(run / "Bob.Tan.txt", std::string(8192, 'x'));            // two pages
+    ChildSetup setup;
+    setup.wrapper = {
+        "sh", "-c",
+        "printf '%" + std::to_string(kHeld) + "s' '' >\"$0\" && exec \"$@\" " + c.redirection,
+        lines.string()};
+    const RunResult result = program.runIn(run, scratch.capture(), setup);
+    const std::string written = readFile(lines);
+    const std::string bobLetter = readFile(run / "Bob.Tan.txt");
+    const bool annLeft = fs::exists(run / "Ann.Lee.txt");
+    umount2(small.c_str(), MNT_DETACH);
+    EXPECT_EQ(result.exitStatus, 0);
+    ASSERT_GE(written.size(), kHeld);
+    EXPECT_EQ(written.substr(kHeld), program.withLineEnds(c.lines + refused));
+    EXPECT_EQ(bobLetter, bob);
+    EXPECT_FALSE(annLeft);
+  }
 }
 
 // Waits until folder holds more than count entries, for up to 30 seconds.
