@@ -133,13 +133,24 @@ class Sweep {
 
   int sweepAll() {
     const auto start = std::chrono::steady_clock::now();
+    // What a run by hand needs: the folder and the redirections.
     for (const Scenario& scenario : scenarios()) {
-      std::cout << "scenario " << scenario.name << ": " << scenario.shell << '\n';
+      std::cout << "scenario " << scenario.name << ": " << scenario.shell << "; the folder:";
+      for (const auto& [name, bytes] : scenario.folder) {
+        std::string shown;
+        for (const char c : bytes) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+        std::cout << ' ' << name << " \"" << shown << '"';
+      }
+      std::cout << '\n';
     }
     std::vector<Injection> first;
     for (const Scenario& scenario : scenarios()) {
       const Run recorded = runOne({&scenario, {}, true});
       judge({&scenario, {}, false}, recorded);
+      if (recorded.calls.empty()) {
+        std::cout << "broken: [" << scenario.name << "] no call of the program was recorded\n";
+        unrecorded = true;
+      }
       baseline[&scenario] = recorded.outcome;
       for (const TracedCall& call : recorded.calls) {
         const std::string at = std::to_string(call.index);
@@ -167,7 +178,7 @@ class Sweep {
               << second.size() << " on their way back) in " << static_cast<int>(seconds) << " s on "
               << jobs << " jobs; " << findings << " broken promises\n";
     std::cout << "sweep: " << (runs - failedRuns) << " passed, " << failedRuns << " failed\n";
-    return failedRuns == 0 ? 0 : 1;
+    return failedRuns == 0 && !unrecorded ? 0 : 1;
   }
 
  private:
@@ -282,6 +293,7 @@ class Sweep {
     setting.joined = scenario.streams == Streams::kJoined;
     for (const Failure& failure : injection.failures) {
       setting.signalled |= failure.signal;
+      setting.writesFail |= failure.call == "write";
       // A write failed on the way back, or at more than one call, may be the
       // line that would say what happened.
       setting.reportsMayBeLost |=
@@ -329,6 +341,7 @@ class Sweep {
   std::atomic<int> runs{0};
   std::mutex output;
   int failedRuns = 0;
+  bool unrecorded = false;  // a scenario whose calls could not be read
   int findings = 0;
 };
 

@@ -49,7 +49,7 @@ bool readingFailed(const std::vector<std::string>& errors, const Setting& settin
     if (startsWith(line, kForms[0]) || line == kForms[1]) return true;
     letterSaid = letterSaid || startsWith(line, kForms[2]) || startsWith(line, kForms[3]);
   }
-  return !letterSaid && outcome.tree == setting.before;
+  return setting.writesFail && !letterSaid && outcome.tree == setting.before;
 }
 
 // The texts that the letter of each name holds in turn, the last one the

@@ -16,6 +16,7 @@ struct Setting {
   bool streamsSeen = true;                    // false when standard output and error are closed
   bool joined = false;                        // both streams go to one file (2>&1)
   bool signalled = false;                     // an interruption came with the failure
+  bool writesFail = false;                    // some write is failed
   bool reportsMayBeLost = false;              // writes fail at more than one call
   std::set<std::string> closeFailed;          // files this run wrote whose close failed
 };
