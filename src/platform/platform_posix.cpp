@@ -102,8 +102,9 @@ std::error_code openWaitingForLease(const char* name, int flags, int pathFlags, 
   } else {
     char self[32];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", path);
-    // Without O_NOFOLLOW: the name under /proc is a link to the file.
-    *descriptor = openFile(self, flags & ~(O_NONBLOCK | O_NOFOLLOW));
+    // Without O_NOFOLLOW: the name under /proc is a link to the file; and
+    // without O_CREAT, as the file is there.
+    *descriptor = openFile(self, flags & ~(O_NONBLOCK | O_NOFOLLOW | O_CREAT));
     if (*descriptor < 0) {
       error =
           errno == ENOENT ? std::make_error_code(std::errc::operation_would_block) : lastError();
@@ -116,7 +117,7 @@ std::error_code openWaitingForLease(const char* name, int flags, int pathFlags, 
 // Opens name with flags, waiting for a lease as above; a link followed
 // unless flags hold O_NOFOLLOW. Sets *descriptor or returns the error.
 std::error_code openWaitingAsAnyOpen(const char* name, int flags, int* descriptor) {
-  *descriptor = openFile(name, flags);
+  *descriptor = openFile(name, flags, 0666);
   if (*descriptor >= 0) return {};
   if (errno != EWOULDBLOCK) return lastError();
   return openWaitingForLease(name, flags, flags & O_NOFOLLOW, descriptor);
@@ -173,7 +174,10 @@ constexpr int kLetterFlags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NO
 // other names, which they would show. Sets *descriptor or returns the
 // error.
 std::error_code openExistingLetter(const char* name, int* descriptor) {
-  std::error_code error = openWaitingAsAnyOpen(name, kLetterFlags, descriptor);
+  // O_CREAT, so that the kernel's protected_regular and protected_fifos
+  // rules judge it as any creating open in a sticky shared folder (another
+  // user's file there is refused); a name freed since is made anew.
+  std::error_code error = openWaitingAsAnyOpen(name, kLetterFlags | O_CREAT, descriptor);
   if (error) {
     if (error == std::errc::too_many_symbolic_link_levels) return Refusal::kSymbolicLink;
     // What no regular file fails with: a FIFO without a reader, a socket.
@@ -192,23 +196,6 @@ std::error_code openExistingLetter(const char* name, int* descriptor) {
   return error;
 }
 
-// For a letter whose creation found its name taken: opens what stands
-// there as openExistingLetter() does. A name freed and taken again in
-// between is tried again, a few times. Sets *descriptor or returns the
-// error.
-std::error_code openTakenLetterName(const char* name, int* descriptor) {
-  std::error_code error;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    error = openExistingLetter(name, descriptor);
-    if (!error || error != std::errc::no_such_file_or_directory) return error;
-    *descriptor = openFile(name, kLetterFlags | O_CREAT | O_EXCL, 0666);
-    if (*descriptor >= 0) return {};
-    error = lastError();
-    if (error != std::errc::file_exists) return error;
-  }
-  return error;
-}
-
 }  // namespace
 
 OutputFile::~OutputFile() {
@@ -222,7 +209,7 @@ std::error_code OutputFile::open(std::string_view fileName) {
   int descriptor = openFile(fileName.data(), kLetterFlags | O_CREAT | O_EXCL, 0666);
   if (descriptor < 0) {
     if (errno != EEXIST) return lastError();
-    if (const std::error_code error = openTakenLetterName(fileName.data(), &descriptor)) {
+    if (const std::error_code error = openExistingLetter(fileName.data(), &descriptor)) {
       return error;
     }
   }

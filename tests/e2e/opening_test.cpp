@@ -22,6 +22,7 @@
 #include "expected_tree.h"
 #include "program_under_test.h"
 #include "support/named_case.h"
+#include "support/read_file.h"
 
 namespace fs = std::filesystem;
 
@@ -228,6 +229,34 @@ TEST(RegistrationLinkSwap, LinkSwappedInAfterTheJudgingIsNotFollowed) {
   expected["public.txt"] = bytes;
   expected["notes.txt"] = secret;
   EXPECT_EQ(listTree(scratch.run()), expected);
+}
+
+// In a sticky folder that everyone may write to, another user's file under
+// a letter's name is judged by the kernel's protected_regular rule, as a
+// creating open is: refused, and left as it is, not filled with the letter.
+TEST(StickyFolder, AnotherUsersFileUnderALettersNameIsLeftAlone) {
+  const ProgramUnderTest& program = ProgramUnderTest::get();
+  if (program.targetsWindows()) GTEST_SKIP() << "a POSIX folder rule";
+  if (geteuid() != 0) GTEST_SKIP() << "handing a file to another user needs root";
+  const std::string rule = support::readFile("/proc/sys/fs/protected_regular");
+  if (rule.empty() || rule[0] == '0') {
+    GTEST_SKIP() << "the kernel's protected_regular rule is off here";
+  }
+  ScratchFolder scratch;
+  const std::string bytes = "A Ann Lee Dr\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const fs::path theirs = scratch.run() / "Ann.Lee.txt";
+  writeFile(theirs, "theirs\n");
+  ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+  fs::permissions(theirs, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                             fs::perms::others_exec));
+  fs::permissions(scratch.run(), fs::perms::all | fs::perms::sticky_bit);
+  const RunResult result = program.runIn(scratch.run(), scratch.capture());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "Cannot write letter file: Ann.Lee.txt: Permission denied\n");
+  EXPECT_EQ(listTree(scratch.run()),
+            (std::map<std::string, std::string>{{"participants.txt", bytes},
+                                                {"Ann.Lee.txt", "theirs\n"}}));
 }
 
 }  // namespace
