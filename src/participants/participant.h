@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/held_text.h"
+
 namespace conference {
 
 class LetterWriter;
@@ -32,8 +34,8 @@ class Participant {
   // The names as held, for a caller that must not allocate, such as the
   // report of a letter lost for want of memory. Valid until the name is set
   // again or the participant goes.
-  std::string_view firstNameView() const { return firstName; }
-  std::string_view lastNameView() const { return lastName; }
+  std::string_view firstNameView() const { return firstName.view(); }
+  std::string_view lastNameView() const { return lastName.view(); }
 
   // A participant that skips its letter gets none from the letter pass.
   void setSkipLetter(bool skip);
@@ -56,16 +58,12 @@ class Participant {
  protected:
   Participant();
 
-  // Makes *field hold text, for the setters; text may be a view of *field
-  // itself. Throws std::bad_alloc, leaving *field as it was.
-  static void replaceText(std::string* field, std::string_view text);
-
   // The writer of the current scope, or nullptr.
   LetterWriter* getLetterWriter() const;
 
  private:
-  std::string firstName;
-  std::string lastName;
+  HeldText firstName;
+  HeldText lastName;
   LetterWriter* letterWriter = nullptr;
   bool skipLetter = false;
 };
