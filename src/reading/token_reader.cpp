@@ -16,7 +16,7 @@ constexpr std::size_t kByteOrderMarkSize = sizeof kByteOrderMark - 1;
 TokenReader::TokenReader(std::streambuf& source, std::size_t blockSize, std::uint64_t limit)
     : source(source, limit),
       blockCapacity(std::max(blockSize, kMinBlockSize)),
-      block(std::make_unique<char[]>(blockCapacity + 1)) {}
+      block(std::make_unique<char[]>(blockCapacity + kTokenScanReach)) {}
 
 TokenReader::~TokenReader() = default;
 
