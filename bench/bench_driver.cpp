@@ -43,6 +43,12 @@ constexpr double kOldFloorRatio = 0.75;  // to the old floor
 constexpr double kInstructionsPerParticipant = 700;
 constexpr double kUtf16Ratio = 1.15;  // to the UTF-8 twin
 constexpr double kPeakMiB = 116;
+// One name of 64 MiB, as a crash leaves a run of NUL bytes: its peak at
+// most twice the token (the token held across blocks while it is read, and
+// the participant's name) and what a small run needs besides.
+constexpr std::size_t kLongToken = std::size_t{64} << 20;
+constexpr double kLongTokenPeakMiB = 2 * 64 + 8;
+constexpr double kLongTokenCpu = 0.5;      // seconds, the median
 constexpr double kGrowthTolerance = 1.10;  // a size's figure over the size before
 
 // Writes the benchmark's registration file of COUNT participants to FILE,
@@ -410,6 +416,29 @@ bool reportReadingGrowth(const Options& options) {
   return met;
 }
 
+struct LongTokenResult {
+  double cpu = 0;  // median CPU seconds
+  double peakMiB = 0;
+};
+
+// The registration "A", a token of kLongToken NUL bytes, "Lee Dr", and one
+// ordinary participant; each run in a fresh folder, its letters checked.
+LongTokenResult timeLongToken(const Options& options, int rounds) {
+  const support::TemporaryFolder work(options.scratch, "conference-letters-bench");
+  const std::string registration = "A " + std::string(kLongToken, '\0') + " Lee Dr\nA Ann Lee Dr\n";
+  std::vector<double> cpu;
+  long peakKiB = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const fs::path run = freshRunFolder(work / "run", registration);
+    bench::settle(0);
+    const bench::Usage usage = bench::spawn({options.program}, run, work / "out");
+    checkLetters(registration, run);
+    cpu.push_back(usage.cpu);
+    peakKiB = std::max(peakKiB, usage.maxRssKiB);
+  }
+  return {bench::median(cpu), static_cast<double>(peakKiB) / 1024};
+}
+
 int runBenchmarks(const Options& options) {
   struct statfs info {};
   const bool tmpfs = statfs(options.scratch.c_str(), &info) == 0 && info.f_type == 0x01021994;
@@ -480,6 +509,15 @@ int runBenchmarks(const Options& options) {
   allMet = rssMiB <= kPeakMiB && allMet;
   std::printf("4. memory, peak resident of case 2: %.1f MiB (target <= %.0f MiB: %s)\n", rssMiB,
               kPeakMiB, verdict(rssMiB <= kPeakMiB));
+
+  const LongTokenResult longToken = timeLongToken(options, std::min(options.pairs, 7));
+  const bool longTokenMet =
+      longToken.peakMiB <= kLongTokenPeakMiB && longToken.cpu <= kLongTokenCpu;
+  allMet = longTokenMet && allMet;
+  std::printf(
+      "4b. a damaged file, one name of 64 MiB of NUL bytes: peak %.1f MiB (target <= %.0f MiB), "
+      "CPU %.3f s (target <= %.2f s): %s\n",
+      longToken.peakMiB, kLongTokenPeakMiB, longToken.cpu, kLongTokenCpu, verdict(longTokenMet));
 
   if (options.growth) {
     std::printf(

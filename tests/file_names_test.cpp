@@ -4,11 +4,13 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "platform/refusal.h"
+#include "platform/unicode.h"
 #include "support/hex_bytes.h"
 #include "support/named_case.h"
 
@@ -47,8 +49,66 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"SlashAfterAWildcard", "x?/y.txt", kSlash},
                     NameCase{"NulByte", std::string("participants.txt\0.x.txt", 23), kNul},
                     NameCase{"ControlCharacter", "\x1F.x.txt", kControl},
-                    NameCase{"ControlCharacterBeforeASlash", "a\tb/.x.txt", kControl}),
+                    NameCase{"ControlCharacterBeforeASlash", "a\tb/.x.txt", kControl},
+                    // U+009B is CSI, which a terminal obeys.
+                    NameCase{"C1Control",
+                             "Ann\xC2\x9B"
+                             "2J.Lee.txt",
+                             kControl},
+                    NameCase{"FirstC1Control", "\xC2\x80.x.txt", kControl},
+                    NameCase{"LastC1Control", "x.\xC2\x9F", kControl},
+                    NameCase{"C1ControlBeforeASlash", "\xC2\x9B/.txt", kControl},
+                    NameCase{"LeadByteBeforeASlash", "\xC2/.txt", kSlash},
+                    NameCase{"NoBreakSpaceAndUCircumflex", "\xC2\xA0\xC3\x9B.txt", ""},
+                    NameCase{"LoneLeadByte", "x.txt\xC2", ""},
+                    // Printable in the Windows code pages.
+                    NameCase{"LoneHighBytes",
+                             "\x93"
+                             "Ann\x94.\x80\x9F.txt",
+                             ""}),
     support::caseName);
+
+// The filter must let through no name that the rule refuses, for every
+// byte and for every C1 control's pair of bytes, wherever they stand; and
+// the two together say the rule's reason.
+TEST(FileNames, FilterPassesEveryNameThatTheRuleRefuses) {
+  const auto expected = [](const std::string& name) -> std::string {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(name[i]);
+      if (byte == '/') return kSlash;
+      if (byte == 0) return kNul;
+      if (byte < 0x20) return kControl;
+      if (byte == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+          static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
+        return kControl;
+      }
+    }
+    return "";
+  };
+  const auto check = [&](const std::string& name) {
+    const std::error_code rule = platform::nameRuleRefusal(name);
+    const std::error_code whole = platform::nameRefusal(name);
+    EXPECT_EQ(rule ? rule.message() : "", expected(name)) << support::hexBytes(name);
+    EXPECT_EQ(whole, rule) << support::hexBytes(name);
+    if (rule) {
+      EXPECT_TRUE(platform::mayBeRefused(name)) << support::hexBytes(name);
+    }
+  };
+  for (std::size_t size = 1; size <= 24; ++size) {
+    const std::string plain(size, 'a');
+    for (std::size_t at = 0; at < size; ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string name = plain;
+        name[at] = static_cast<char>(byte);
+        check(name);
+        if (at + 1 == size) continue;
+        name[at] = '\xC2';
+        name[at + 1] = static_cast<char>(byte);
+        check(name);
+      }
+    }
+  }
+}
 
 // The bytes are checked eight at a time: each refused byte is found
 // wherever it stands in a name of any length, and high bytes are no
@@ -114,27 +174,49 @@ TEST_P(WindowsNames, AreRefusedByTheirCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowsNames,
-    testing::Values(WideCase{"Plain", u"Ann.Lee.txt", {}},
-                    // Their second bytes in code page 932 or 950 are those of \ and |.
-                    WideCase{"Japanese", u"\u80FD\u767B.\u592A\u90CE.txt", {}},
-                    WideCase{"Katakana", u"\u30BD\u30CB\u30FC.\u8868.txt", {}},
-                    WideCase{"Chinese", u"\u8A31.\u529F.txt", {}},
-                    WideCase{"Cyrillic", u"\u0418\u0432\u0430\u043D.txt", {}},
-                    WideCase{"Delete", u"a\u007F.x.txt", {}},
-                    WideCase{"FullwidthBackslash", u"a\uFF3C.x.txt", {}},
-                    WideCase{"Backslash", u"a\\b.txt", platform::Refusal::kBackslash},
-                    WideCase{"Bar", u"a|b.txt", platform::windowsCharacterRefusal('|')},
-                    WideCase{"Slash", u"a/b.txt", platform::Refusal::kSlash},
-                    WideCase{"Colon", u"C:.x.txt", platform::windowsCharacterRefusal(':')},
-                    WideCase{"Wildcards", u"a*?.txt", platform::windowsCharacterRefusal('*')},
-                    WideCase{"Quotes", u"\"<>.txt", platform::windowsCharacterRefusal('"')},
-                    WideCase{"Nul", std::u16string(u"participants.txt\0.x.txt", 23),
-                             platform::Refusal::kNulByte},
-                    WideCase{"Control", u"t\u001F.x.txt", platform::Refusal::kControlCharacter},
-                    WideCase{"Device", u"con.Lee.txt", platform::Refusal::kDeviceName},
-                    WideCase{"DeviceWithSuperscript", u"LPT\u00B2.x.txt",
-                             platform::Refusal::kDeviceName}),
+    testing::Values(
+        WideCase{"Plain", u"Ann.Lee.txt", {}},
+        // Their second bytes in code page 932 or 950 are those of \ and |.
+        WideCase{"Japanese", u"\u80FD\u767B.\u592A\u90CE.txt", {}},
+        WideCase{"Katakana", u"\u30BD\u30CB\u30FC.\u8868.txt", {}},
+        WideCase{"Chinese", u"\u8A31.\u529F.txt", {}},
+        WideCase{"Cyrillic", u"\u0418\u0432\u0430\u043D.txt", {}},
+        WideCase{"Delete", u"a\u007F.x.txt", {}},
+        WideCase{"FullwidthBackslash", u"a\uFF3C.x.txt", {}},
+        WideCase{"Backslash", u"a\\b.txt", platform::Refusal::kBackslash},
+        WideCase{"Bar", u"a|b.txt", platform::windowsCharacterRefusal('|')},
+        WideCase{"Slash", u"a/b.txt", platform::Refusal::kSlash},
+        WideCase{"Colon", u"C:.x.txt", platform::windowsCharacterRefusal(':')},
+        WideCase{"Wildcards", u"a*?.txt", platform::windowsCharacterRefusal('*')},
+        WideCase{"Quotes", u"\"<>.txt", platform::windowsCharacterRefusal('"')},
+        WideCase{"Nul", std::u16string(u"participants.txt\0.x.txt", 23),
+                 platform::Refusal::kNulByte},
+        WideCase{"Control", u"t\u001F.x.txt", platform::Refusal::kControlCharacter},
+        WideCase{"Device", u"con.Lee.txt", platform::Refusal::kDeviceName},
+        WideCase{"DeviceWithSuperscript", u"LPT\u00B2.x.txt", platform::Refusal::kDeviceName},
+        WideCase{"C1Controls", u"a\u009B.\u0080.txt", platform::Refusal::kControlCharacter},
+        WideCase{"LastC1Control", u"a\u009F.txt", platform::Refusal::kControlCharacter},
+        // What 0x93 and 0xA0 are in code page 1252.
+        WideCase{"QuotationMarkAndNoBreakSpace", u"\u201Ca\u00A0.txt", {}}),
     support::caseName);
+
+// Judged on the UTF-8 bytes, pieces by pieces, a name gets the reason that
+// its UTF-16 form gets.
+TEST_P(WindowsNames, GetTheSameReasonByTheirUtf8Pieces) {
+  const std::u16string& wide = GetParam().wide;
+  std::string utf8;
+  for (const char16_t unit : wide) {
+    char bytes[4];
+    utf8.append(bytes, platform::appendUtf8(unit, bytes));
+  }
+  const std::size_t dot = utf8.find('.');
+  const std::string_view all(utf8);
+  EXPECT_EQ(platform::windowsNameRefusal({all}), GetParam().refusal);
+  if (dot != std::string::npos) {
+    EXPECT_EQ(platform::windowsNameRefusal({all.substr(0, dot), all.substr(dot)}),
+              GetParam().refusal);
+  }
+}
 
 struct LookAlikeCase : support::NamedCase {
   std::string file;

@@ -83,15 +83,20 @@ TEST(LetterFile, LetterNotClosedIsRemoved) {
 }
 
 #ifndef _WIN32
-TEST(LetterFile, FailedWriteRemovesTheLetterButNotALink) {
+TEST(LetterFile, LinkUnderTheNameIsRefusedAndRemovedLetterIsOnlyTheOneOpened) {
   const support::WorkingFolder folder;
   fs::create_symlink("/dev/full", "Bob.Tan.txt");
   LetterFile throughLink("Bob", "Tan");
-  ASSERT_FALSE(throughLink.open());
-  EXPECT_EQ(throughLink.write("text"), std::errc::no_space_on_device);
-  EXPECT_EQ(throughLink.write("more"), std::errc::no_space_on_device) << "the first failure";
-  EXPECT_EQ(throughLink.close(), std::errc::no_space_on_device);
+  EXPECT_EQ(throughLink.open(), platform::Refusal::kSymbolicLink);
+  EXPECT_FALSE(throughLink.isOpen());
   EXPECT_TRUE(fs::is_symlink("Bob.Tan.txt"));
+  // A link put under the name of an open letter since is not the letter.
+  LetterFile letter("Ann", "Lee");
+  ASSERT_FALSE(letter.open());
+  fs::remove("Ann.Lee.txt");
+  fs::create_symlink("/dev/full", "Ann.Lee.txt");
+  letter.abandon();
+  EXPECT_TRUE(fs::is_symlink("Ann.Lee.txt"));
 }
 #endif
 

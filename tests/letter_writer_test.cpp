@@ -8,6 +8,7 @@
 #include <string>
 
 #include "participants/academic.h"
+#include "platform/platform.h"
 #include "report/reporter.h"
 #include "support/captured_reporter.h"
 #include "support/named_case.h"
@@ -23,7 +24,9 @@ namespace fs = std::filesystem;
 constexpr const char* kLineEnd = "\r\n";
 // The system's text, as Wine gives it.
 constexpr const char* kDirectoryReason = "Access denied.";
+constexpr const char* kTooLongReason = "File name is too long.";
 #else
+constexpr const char* kTooLongReason = "File name too long";
 constexpr const char* kLineEnd = "\n";
 constexpr const char* kDirectoryReason = "Is a directory";
 #endif
@@ -66,16 +69,81 @@ TEST_F(LetterWriterTest, ReportsEachFailedLetterByItsOwnName) {
 }
 
 #ifndef _WIN32
-TEST_F(LetterWriterTest, ReportsAFailedWriteAndLeavesTheLinkAlone) {
+TEST_F(LetterWriterTest, ReportsALinkUnderTheNameAndLeavesItAlone) {
   fs::create_symlink("/dev/full", "Bob.Tan.txt");
   {
     LetterWriter writer(reporter);
     writer.write("Bob", "Tan", {"first part", "second part"});
   }
-  EXPECT_EQ(errors.str(), "Cannot write letter file: Bob.Tan.txt: No space left on device\n");
+  EXPECT_EQ(errors.str(), "Cannot write letter file: Bob.Tan.txt: the name is a symbolic link\n");
   EXPECT_TRUE(fs::is_symlink("Bob.Tan.txt"));
 }
 #endif
+
+struct LongNameCase : support::NamedCase {
+  std::size_t firstSize;  // 'a' bytes, past the longest name that leaves room for ".Lee.txt"
+  std::string inFirst;    // put in the middle of the first name
+  std::string reason;     // empty for a letter that is written
+};
+
+class LetterWriterLongNames : public LetterWriterTest,
+                              public testing::WithParamInterface<LongNameCase> {};
+
+// Up to the folder's limit a letter is written; past it, refused by the
+// first refused byte if any, else as too long, and shown by its start.
+TEST_P(LetterWriterLongNames, AreRefusedPastTheFolderLimitByTheFirstReason) {
+  const LongNameCase& c = GetParam();
+  const std::size_t longest = platform::longestFileName();
+  ASSERT_GE(longest, 16u);
+  std::string first(longest - 8 + c.firstSize, 'a');
+  first.replace(first.size() / 2, c.inFirst.size(), c.inFirst);
+  {
+    LetterWriter writer(reporter);
+    // As a participant asks, before composing anything.
+    if (!writer.refusesBeforeComposing(first, "Lee")) writer.write(first, "Lee", {"text"});
+  }
+  const std::string name = first + ".Lee.txt";
+  if (c.reason.empty()) {
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(support::readFile(name), "text");
+    return;
+  }
+  EXPECT_TRUE(fs::is_empty(".")) << "a letter was written";
+  const std::string shown = name.size() <= 765 ? name
+                                               : std::string(255, 'a') + "... (" +
+                                                     std::to_string(name.size()) + " bytes)";
+  EXPECT_EQ(errors.str(), "Cannot write letter file: " + shown + ": " + c.reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LetterWriterLongNames,
+    testing::Values(LongNameCase{"AtTheLimit", 0, "", ""},
+                    LongNameCase{"OnePast", 1, "", kTooLongReason},
+                    LongNameCase{"FarPast", 1 << 20, "", kTooLongReason},
+                    LongNameCase{"FarPastWithANul", 1 << 20, std::string("\0/", 2),
+                                 "the name holds a NUL byte"},
+                    LongNameCase{"FarPastWithASlash", 1 << 20, "/\x01",
+                                 "the name holds \"/\", which would put the letter in another "
+                                 "folder"},
+                    LongNameCase{"FarPastWithAC1Control", 1 << 20, "\xC2\x9B/",
+                                 "the name holds a control character"}),
+    support::caseName);
+
+// The participant's own path: its letter refused before its names are
+// copied, and said once.
+TEST_F(LetterWriterTest, ParticipantWithANamePastTheLimitGetsOneRefusal) {
+  Academic academic;
+  academic.setFirstName(std::string(std::size_t{1} << 20, 'x'));
+  academic.setLastName("Lee");
+  {
+    LetterWriter writer(reporter);
+    const Participant::LetterWriterScope scope(academic, writer);
+    academic.writeLetter();
+  }
+  EXPECT_EQ(errors.str(), "Cannot write letter file: " + std::string(255, 'x') + "... (" +
+                              std::to_string((std::size_t{1} << 20) + 8) +
+                              " bytes): " + kTooLongReason + "\n");
+}
 
 struct SharedFileCase : support::NamedCase {
   const char* first;  // the first names of two letters to Lee, in order

@@ -142,19 +142,25 @@ TEST_F(OutputFileTest, DiscardKeepsAFileSavedUnderTheNameSince) {
 }
 
 #ifndef _WIN32
-// A device named like a letter, opened and failing as /dev/full does: the
-// device is never removed.
+// A device named like a letter is never opened; one put under the name of
+// an open letter, failing as /dev/full does, is never removed.
 TEST_F(OutputFileTest, DiscardKeepsADevice) {
-  if (mknod("Ann.Lee.txt", S_IFCHR | 0666, makedev(1, 7)) != 0) {
+  if (mknod("Bob.Tan.txt", S_IFCHR | 0666, makedev(1, 7)) != 0) {
     GTEST_SKIP() << "cannot make a device here: " << std::strerror(errno);
   }
+  platform::OutputFile device;
+  EXPECT_EQ(device.open("Bob.Tan.txt"), platform::Refusal::kNotRegularFile);
+  EXPECT_FALSE(device.isOpen());
   platform::OutputFile file;
   ASSERT_FALSE(file.open("Ann.Lee.txt"));
-  EXPECT_EQ(file.write("text"), std::errc::no_space_on_device);
+  ASSERT_EQ(unlink("Ann.Lee.txt"), 0);
+  ASSERT_EQ(mknod("Ann.Lee.txt", S_IFCHR | 0666, makedev(1, 7)), 0);
   file.discard();
   struct stat status {};
-  ASSERT_EQ(lstat("Ann.Lee.txt", &status), 0);
-  EXPECT_TRUE(S_ISCHR(status.st_mode));
+  for (const char* name : {"Ann.Lee.txt", "Bob.Tan.txt"}) {
+    ASSERT_EQ(lstat(name, &status), 0) << name;
+    EXPECT_TRUE(S_ISCHR(status.st_mode)) << name;
+  }
 }
 #endif
 

@@ -7,25 +7,50 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "platform/platform.h"
 #include "platform/refusal.h"
+#include "report/shown_text.h"
 #include "support/captured_reporter.h"
+#include "support/named_case.h"
 
 namespace conference {
 namespace {
 
+// A byte 0x80 to 0x9F outside UTF-8: escaped, but for Windows, where it is
+// a character of the code page, or the first byte of one, on the console.
+std::string lone(const std::string& escaped, const std::string& raw) {
+  return platform::kCodePageNames ? raw : escaped;
+}
+
+// Both forms of that rule, whichever platform runs the test.
+TEST(ShownText, LoneHighBytesAreEscapedUnlessTheyAreCodePageText) {
+  for (const bool codePages : {false, true}) {
+    const ShownPiece piece = shownPieceAt("\x93x", 0, codePages);
+    EXPECT_EQ(piece.size, 1u);
+    EXPECT_EQ(piece.escaped, !codePages);
+    EXPECT_TRUE(shownPieceAt("\xC2\x9B", 0, codePages).escaped);
+    EXPECT_FALSE(shownPieceAt("\xE2\x80\x94", 0, codePages).escaped);
+    std::size_t room = 6;
+    EXPECT_EQ(startThatFits("a\x93\x81\x40", &room, codePages), codePages ? 4u : 2u);
+    EXPECT_EQ(room, codePages ? 2u : 1u);
+  }
+}
+
 TEST(Reporter, ShowsControlBytesOfNamesInHex) {
   support::CapturedReporter captured;
-  captured.reporter.letterNotWritten({std::string_view("a\0b\x1F\x7F\x80/\xC3\xA9.txt", 13)},
+  captured.reporter.letterNotWritten({std::string_view("a\0b\x1F\x7F\x81/\xC3\xA9.txt", 13)},
                                      platform::Refusal::kSlash);
   captured.reporter.letterNotWritten({std::string_view("c\0", 2), ".", "\x7F", ".txt"},
                                      std::make_error_code(std::errc::not_enough_memory));
   captured.reporter.letterOverwrites("a\x7F.b.txt");
   captured.reporter.letterMayBeIncomplete("\x01.b.txt", std::make_error_code(std::errc::io_error));
   EXPECT_EQ(captured.errors.str(),
-            "Cannot write letter file: a\\x00b\\x1F\\x7F\x80/\xC3\xA9.txt: the name holds \"/\", "
-            "which would put the letter in another folder\n"
-            "Cannot write letter file: c\\x00.\\x7F.txt: " +
+            "Cannot write letter file: a\\x00b\\x1F\\x7F" + lone("\\x81", "\x81") +
+                "/\xC3\xA9.txt: the name holds \"/\", "
+                "which would put the letter in another folder\n"
+                "Cannot write letter file: c\\x00.\\x7F.txt: " +
                 std::make_error_code(std::errc::not_enough_memory).message() +
                 "\n"
                 "Letter file overwrites an earlier participant's letter: a\\x7F.b.txt\n"
@@ -33,6 +58,79 @@ TEST(Reporter, ShowsControlBytesOfNamesInHex) {
                 std::make_error_code(std::errc::io_error).message() +
                 "; the file is kept and may be incomplete\n");
 }
+
+struct ShownCase : support::NamedCase {
+  std::vector<std::string> pieces;
+  std::string shown;
+};
+
+class ShownNames : public testing::TestWithParam<ShownCase> {};
+
+// What a terminal obeys or reorders a line by is escaped, the rest of a
+// character kept; a name longer than any letter's shows by its start.
+TEST_P(ShownNames, AreEscapedAndCutAsAPersonCanReadThem) {
+  support::CapturedReporter captured;
+  const std::vector<std::string>& p = GetParam().pieces;
+  if (p.size() == 1) {
+    captured.reporter.letterOverwrites(p[0]);
+  } else {
+    captured.reporter.letterNotWritten({p.at(0), p.at(1), p.at(2), p.at(3)},
+                                       platform::Refusal::kDeviceName);
+  }
+  const std::string prefix = p.size() == 1 ? "Letter file overwrites an earlier participant's "
+                                             "letter: "
+                                           : "Cannot write letter file: ";
+  const std::string suffix = p.size() == 1 ? "\n" : ": Windows reserves the name for a device\n";
+  EXPECT_EQ(captured.errors.str(), prefix + GetParam().shown + suffix);
+}
+
+std::string times(std::size_t count, const std::string& text) {
+  std::string result;
+  for (std::size_t i = 0; i < count; ++i) result += text;
+  return result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShownNames,
+    testing::Values(
+        ShownCase{"Csi",
+                  {"Ann\xC2\x9B"
+                   "2J.Lee.txt"},
+                  "Ann\\xC2\\x9B2J.Lee.txt"},
+        ShownCase{"FirstAndLastC1", {"\xC2\x80.\xC2\x9F.txt"}, "\\xC2\\x80.\\xC2\\x9F.txt"},
+        ShownCase{"LoneHighControlBytes",
+                  {"\x93"
+                   "Ann\x80\x9F.txt"},
+                  lone("\\x93", "\x93") + "Ann" + lone("\\x80\\x9F", "\x80\x9F") + ".txt"},
+        ShownCase{"TruncatedSequence", {"a\xE2\x80.txt"}, "a\xE2" + lone("\\x80", "\x80") + ".txt"},
+        ShownCase{"OtherHighBytesAreKept",
+                  {"\xA0\xFF\xC2\xA0\xC3\xA9.txt"},
+                  "\xA0\xFF\xC2\xA0\xC3\xA9.txt"},
+        // An em dash holds 0x80 and 0x94, but as a character.
+        ShownCase{"CharactersHoldingHighBytes",
+                  {"a\xE2\x80\x94\xF0\x9F\x98\x80.txt"},
+                  "a\xE2\x80\x94\xF0\x9F\x98\x80.txt"},
+        ShownCase{"Reordering",
+                  {"\xE2\x80\xAA\xE2\x80\xAE.\xE2\x81\xA6\xE2\x81\xA9.txt"},
+                  "\\xE2\\x80\\xAA\\xE2\\x80\\xAE.\\xE2\\x81\\xA6\\xE2\\x81\\xA9.txt"},
+        ShownCase{"NeighboursOfReordering",
+                  {"\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+                  "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+        ShownCase{"LongestShownWhole", {std::string(765, 'x')}, std::string(765, 'x')},
+        ShownCase{
+            "OnePastIsCut", {std::string(766, 'x')}, std::string(255, 'x') + "... (766 bytes)"},
+        ShownCase{"CutBetweenCharacters",
+                  {std::string(254, 'x') + times(300, "\xC3\xA9")},
+                  std::string(254, 'x') + "... (854 bytes)"},
+        ShownCase{
+            "CutEscapedStart", {std::string(800, '\0')}, times(63, "\\x00") + "... (800 bytes)"},
+        ShownCase{"CutAcrossPieces",
+                  {std::string(250, 'x'), ".", std::string(600, 'y'), ".txt"},
+                  std::string(250, 'x') + "." + std::string(4, 'y') + "... (855 bytes)"},
+        ShownCase{"WholeAcrossPieces",
+                  {std::string(380, 'x'), ".", std::string(380, 'y'), ".txt"},
+                  std::string(380, 'x') + "." + std::string(380, 'y') + ".txt"}),
+    support::caseName);
 
 TEST(Reporter, NamesTheLookAlikeAfterTheReasonEscapedAsNamesAre) {
   support::CapturedReporter captured;
@@ -88,7 +186,8 @@ TEST(Reporter, LosesOnlyTheLineThatFailedAndWritesLongLinesWhole) {
   std::ostream errors(&buffer);
   std::ostringstream messages;
   Reporter reporter(messages, errors);
-  const std::string longName(1500, 'n');
+  // Shown whole, and longer than a line that goes out in one write.
+  const std::string longName(700, 'n');
   reporter.letterNotWritten({"lost.txt"}, platform::Refusal::kDeviceName);
   reporter.letterNotWritten({longName, "\x01"}, platform::Refusal::kDeviceName);
   reporter.letterOverwrites("Ann.Lee.txt");
@@ -108,7 +207,7 @@ TEST(Reporter, EndsALongLineThatFailedPartWay) {
     std::ostream errors(&buffer);
     std::ostringstream messages;
     Reporter reporter(messages, errors);
-    reporter.letterNotWritten({std::string(1500, 'n')}, platform::Refusal::kDeviceName);
+    reporter.letterNotWritten({std::string(700, 'n')}, platform::Refusal::kDeviceName);
     // Lost whole when the stream takes nothing yet.
     if (lastRefused == 4) reporter.letterOverwrites("Lost.txt");
     reporter.letterOverwrites("Ann.Lee.txt");
@@ -152,7 +251,7 @@ TEST(Reporter, EndsATornLineBeforeTheOtherStreamsLineWhenTheyAreOneFile) {
   std::ostream output(&buffer);
   std::ostream errors(&buffer);
   Reporter reporter(output, errors, true);
-  reporter.letterNotWritten({std::string(1500, 'n')}, platform::Refusal::kDeviceName);
+  reporter.letterNotWritten({std::string(700, 'n')}, platform::Refusal::kDeviceName);
   reporter.badRecord(5);
   const std::string written = buffer.str();
   EXPECT_EQ(written.substr(written.find('\n')), "\nError line #: 5\n");

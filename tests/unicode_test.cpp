@@ -30,6 +30,15 @@ TEST_P(Utf8Names, DecodesWellFormedUtf8Only) {
   }
 }
 
+// Counted without converting, a name that has a UTF-16 form has its length.
+TEST_P(Utf8Names, CountsTheUnitsOfTheUtf16Form) {
+  std::size_t units = 3;  // added to
+  ASSERT_EQ(platform::utf16Length(GetParam().bytes, &units), GetParam().text.has_value());
+  if (GetParam().text) {
+    EXPECT_EQ(units, 3 + GetParam().text->size());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8Names,
                          testing::Values(Utf8Case{"Empty", "", u""},
                                          Utf8Case{"Ascii", "Ann.Lee.txt", u"Ann.Lee.txt"},

@@ -26,15 +26,18 @@ TEST(WrittenLetters, TellsFilesApartByTheirKey) {
   EXPECT_FALSE(written.add("Ann.Lee.txt"));
   EXPECT_FALSE(written.add("ANN.lee.txt"));
   EXPECT_TRUE(written.add("Ann.Lee.txt2"));
-  written.remove("ann.lee.TXT2");
-  EXPECT_TRUE(written.add("Ann.Lee.txt2"));
+  written.forgetLatest();
+  EXPECT_TRUE(written.add("ann.lee.TXT2"));
 }
 
-// Past the first index size, and with keys that a removal passes over.
-TEST(WrittenLetters, FindsEveryKeyAfterGrowingAndRemoving) {
+// Past the first index size, and with forgotten keys that a lookup passes
+// over, some of them forgotten before the index grew.
+TEST(WrittenLetters, FindsEveryKeyAfterGrowingAndForgetting) {
   WrittenLetters written(lowerAscii);
-  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(written.add(std::to_string(i) + ".x.txt")) << i;
-  for (int i = 0; i < 1000; i += 2) written.remove(std::to_string(i) + ".x.txt");
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_TRUE(written.add(std::to_string(i) + ".x.txt")) << i;
+    if (i % 2 == 0) written.forgetLatest();
+  }
   for (int i = 0; i < 1000; ++i) {
     EXPECT_EQ(written.add(std::to_string(i) + ".X.txt"), i % 2 == 0) << i;
   }

@@ -2,6 +2,7 @@
 #define CONFERENCE_LETTERS_LETTERS_LETTER_NAME_H_
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace conference {
@@ -13,6 +14,9 @@ inline std::array<std::string_view, 4> letterName(std::string_view firstName,
                                                   std::string_view lastName) {
   return {firstName, ".", lastName, ".txt"};
 }
+
+// The bytes that letterName() adds to the two names.
+inline constexpr std::size_t kLetterNameAddedBytes = 5;
 
 }  // namespace conference
 

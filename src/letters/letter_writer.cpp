@@ -14,6 +14,15 @@ LetterWriter::LetterWriter(Reporter& reporter, std::size_t expectedLetters)
 
 LetterWriter::~LetterWriter() = default;
 
+bool LetterWriter::refusesLongName(std::string_view firstName, std::string_view lastName) {
+  const std::array<std::string_view, 4> name = letterName(firstName, lastName);
+  const std::error_code refused =
+      platform::longNameRefusal({name[0], name[1], name[2], name[3]}, longestName);
+  if (!refused) return false;
+  reporter.letterNotWritten({name[0], name[1], name[2], name[3]}, refused);
+  return true;
+}
+
 void LetterWriter::write(std::string_view firstName, std::string_view lastName,
                          std::initializer_list<std::string_view> parts) {
   LetterFile letter(firstName, lastName);

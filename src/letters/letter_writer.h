@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "letters/letter_name.h"
 #include "letters/written_letters.h"
 #include "platform/platform.h"
 #include "report/reporter.h"
@@ -39,6 +40,19 @@ class LetterWriter {
     return text.join(pieces...);
   }
 
+  // Reports the letter of firstName and lastName as one that cannot be
+  // written and returns true when its name is refused before it is
+  // composed: one longer than the folder takes (platform::longNameRefusal()),
+  // which is never joined, copied or converted. Returns false for any other
+  // name, at the cost of a comparison. The views need live only for the
+  // call.
+  bool refusesBeforeComposing(std::string_view firstName, std::string_view lastName) {
+    // Inline, as every letter asks: a name in UTF-16 has at most as many
+    // units as its bytes, so only a name longer in bytes needs the rule.
+    return firstName.size() + lastName.size() + kLetterNameAddedBytes > longestName &&
+           refusesLongName(firstName, lastName);
+  }
+
   // Writes the file firstName.lastName.txt as the parts in order, each
   // straight from its own storage to the system as one of the letter's
   // flush points. A letter that cannot be written whole is reported and left
@@ -47,7 +61,9 @@ class LetterWriter {
   // the run; one whose file an earlier letter of this writer was
   // written to is reported before it is written. Throws std::bad_alloc only
   // before its file is opened, also when the letter cannot be recorded
-  // among those written. The views need live only for the call.
+  // among those written. The views need live only for the call. A name
+  // that refusesBeforeComposing() refuses is refused here too, after its
+  // copies: callers ask that first.
   void write(std::string_view firstName, std::string_view lastName,
              std::initializer_list<std::string_view> parts);
 
@@ -58,11 +74,14 @@ class LetterWriter {
                         std::error_code reason);
 
  private:
+  // refusesBeforeComposing() for a name longer than longestName bytes.
+  bool refusesLongName(std::string_view firstName, std::string_view lastName);
   // Ends the program when the user has interrupted it; for the moments when
   // no letter is open.
   void endIfInterrupted() const;
 
   Reporter& reporter;
+  const std::size_t longestName = platform::longestFileName();
   platform::InterruptGuard interruptions;
   TextJoiner text;
   WrittenLetters written;

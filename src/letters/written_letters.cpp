@@ -35,6 +35,7 @@ void WrittenLetters::resize(std::size_t count) {
   if (size <= slots.size()) return;
   std::vector<Slot> larger(size);
   std::swap(slots, larger);
+  latest = nullptr;  // it pointed into the old index
   used = 0;
   for (const Slot& slot : larger) {
     if (slot.offset == kEmpty || slot.offset == kRemoved) continue;
@@ -81,20 +82,6 @@ void WrittenLetters::forgetLatest() {
   assert(latest != nullptr);
   latest->offset = kRemoved;
   latest = nullptr;
-}
-
-void WrittenLetters::remove(std::string_view name) {
-  if (slots.empty()) return;
-  std::string_view key;
-  try {
-    key = keyOf(name, &keyStorage);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  // The slot stays taken, so that keys placed past it are still found; its
-  // bytes stay in keys, unread.
-  Slot& slot = find(key, hashOf(key));
-  if (slot.offset != kEmpty) slot.offset = kRemoved;
 }
 
 }  // namespace conference

@@ -36,10 +36,6 @@ class WrittenLetters {
   // key or to record it, so that no letter goes unrecorded.
   bool add(std::string_view name);
 
-  // Forgets name's file, for a letter that add() recorded and that then
-  // failed. Without the memory to make its key, forgets nothing.
-  void remove(std::string_view name);
-
   // Forgets the file that the latest add() recorded, for its letter that
   // then failed. Allocates nothing, so that it never fails. Requires that
   // the latest add() returned true.

@@ -11,7 +11,7 @@ Academic::Academic() = default;
 Academic::~Academic() = default;
 
 void Academic::writeLetter() const {
-  LetterWriter* const writer = getLetterWriter();
+  LetterWriter* const writer = getWriterForLetter();
   if (writer == nullptr) return;
   const std::string first = getFirstName();
   const std::string last = getLastName();

@@ -25,6 +25,4 @@ Participant::LetterWriterScope::LetterWriterScope(Participant& participant, Lett
 
 Participant::LetterWriterScope::~LetterWriterScope() { participant.letterWriter = nullptr; }
 
-LetterWriter* Participant::getLetterWriter() const { return letterWriter; }
-
 }  // namespace conference

@@ -4,11 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "letters/letter_writer.h"
 #include "text/held_text.h"
 
 namespace conference {
-
-class LetterWriter;
 
 // What every registration holds. Abstract: each kind writes its own letter.
 // Participants are owned by the table and deleted through this class.
@@ -58,8 +57,17 @@ class Participant {
  protected:
   Participant();
 
-  // The writer of the current scope, or nullptr.
-  LetterWriter* getLetterWriter() const;
+  // The writer of the current scope, for the letter's composing; nullptr
+  // when there is none, or when that writer refused the letter's name before
+  // anything is copied from it (LetterWriter::refusesBeforeComposing(),
+  // which reports it).
+  // Inline, as every letter asks; the fields themselves, not the getters'
+  // copies, so that a name too long for any file costs nothing more.
+  LetterWriter* getWriterForLetter() const {
+    const bool refused = letterWriter != nullptr &&
+                         letterWriter->refusesBeforeComposing(firstName.view(), lastName.view());
+    return refused ? nullptr : letterWriter;
+  }
 
  private:
   HeldText firstName;

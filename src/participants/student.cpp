@@ -13,7 +13,7 @@ Student::Student() = default;
 Student::~Student() = default;
 
 void Student::writeLetter() const {
-  LetterWriter* const writer = getLetterWriter();
+  LetterWriter* const writer = getWriterForLetter();
   if (writer == nullptr) return;
   const std::string first = getFirstName();
   const std::string last = getLastName();

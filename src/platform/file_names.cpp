@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/refusal.h"
+#include "platform/unicode.h"
 
 namespace conference::platform {
 
@@ -32,6 +33,24 @@ std::error_code refusalOf(int code) {
   return code == 0 ? std::error_code() : std::error_code(code, refusalCategory());
 }
 
+// The second byte of the UTF-8 form of a C1 control, U+0080 to U+009F,
+// whose first is 0xC2.
+constexpr bool isC1Second(unsigned char byte) { return byte >= 0x80 && byte <= 0x9F; }
+
+// The first refusal of table for a byte of name, or of a C1 control in
+// UTF-8 there; no error when there is none.
+std::error_code bytesRefusal(std::string_view name, const RefusedTable& table) {
+  const std::size_t size = name.size();
+  for (std::size_t at = 0; at < size; ++at) {
+    const auto byte = static_cast<unsigned char>(name[at]);
+    if (byte < 0x80 && table.byByte[byte] != 0) return refusalOf(table.byByte[byte]);
+    if (byte == 0xC2 && at + 1 < size && isC1Second(static_cast<unsigned char>(name[at + 1]))) {
+      return Refusal::kControlCharacter;
+    }
+  }
+  return {};
+}
+
 constexpr char16_t upperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
 
 constexpr char lowerAscii(char c) {
@@ -56,49 +75,32 @@ bool equalsIgnoringAsciiCase(std::u16string_view text, std::u16string_view upper
 
 }  // namespace
 
-std::error_code nameRefusal(std::string_view name) {
-  // Eight bytes a round, without a branch per byte: nearly every name holds
-  // no byte below 0x20 and no "/", and for one that does, the loop below
-  // says which comes first.
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  const auto refusedIn = [](std::uint64_t word) {
-    const std::uint64_t slashes = word ^ (kOnes * '/');
-    // Each is non-zero exactly when some byte is below 0x20, or is "/".
-    const std::uint64_t low = (word - kOnes * 0x20) & ~word & kHighs;
-    const std::uint64_t slash = (slashes - kOnes) & ~slashes & kHighs;
-    return (low | slash) != 0;
-  };
-  const std::size_t size = name.size();
-  bool clear = true;
-  if (size >= 8) {
-    std::size_t at = 0;
-    std::uint64_t word = 0;
-    for (; clear && at + 8 < size; at += 8) {
-      std::memcpy(&word, name.data() + at, sizeof word);
-      clear = !refusedIn(word);
-    }
-    // The last eight bytes, some of them checked already.
-    std::memcpy(&word, name.data() + size - 8, sizeof word);
-    clear = clear && !refusedIn(word);
-  } else {
-    std::uint64_t word = kOnes * 'A';  // a byte that is never refused
-    if (size > 0) std::memcpy(&word, name.data(), size);
-    clear = !refusedIn(word);
-  }
-  if (clear) return {};
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80 && kEverywhere.byByte[byte] != 0) return refusalOf(kEverywhere.byByte[byte]);
-  }
-  return {};
-}
+std::error_code nameRuleRefusal(std::string_view name) { return bytesRefusal(name, kEverywhere); }
 
 std::error_code windowsNameRefusal(std::u16string_view name) {
   for (const char16_t c : name) {
     if (c < 0x80 && kOnWindows.byByte[c] != 0) return refusalOf(kOnWindows.byByte[c]);
+    if (c >= 0x80 && c <= 0x9F) return Refusal::kControlCharacter;
   }
   return isReservedDeviceName(name) ? std::error_code(Refusal::kDeviceName) : std::error_code();
+}
+
+std::error_code windowsNameRefusal(std::initializer_list<std::string_view> pieces) {
+  for (const std::string_view piece : pieces) {
+    if (const std::error_code refused = bytesRefusal(piece, kOnWindows)) return refused;
+  }
+  if (pieces.size() == 0) return {};
+  // The longest device name, COM and a superscript digit or CONOUT$, is at
+  // most seven characters: a longer stem is none.
+  const std::string_view first = *pieces.begin();
+  const std::string_view stem = first.substr(0, first.find('.'));
+  if (stem.size() > 7) return {};
+  std::u16string wide;
+  if (!utf8ToUtf16(stem, &wide)) {
+    wide.clear();
+    for (const char c : stem) wide.push_back(static_cast<unsigned char>(c));
+  }
+  return isReservedDeviceName(wide) ? std::error_code(Refusal::kDeviceName) : std::error_code();
 }
 
 bool isReservedDeviceName(std::u16string_view name) {

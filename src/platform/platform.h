@@ -6,7 +6,9 @@
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
 #endif
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <ios>
 #include <memory>
 #include <streambuf>
@@ -34,14 +36,17 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Creates fileName, or empties it, for writing; others may read and write
-  // it meanwhile. Returns no error when it is open; else a Refusal for a
-  // name that the platform's rule refuses (file_names.h), which is never
-  // opened, or the system's error, also for a name that would wait for a
-  // reader, and std::errc::not_enough_memory on Windows without the memory
-  // for the name in UTF-16, which it keeps. Never throws. fileName,
-  // followed in memory by a NUL, must outlive this object. Requires a file
-  // that is not open.
+  // Creates fileName, or empties the regular file of that one name that
+  // stands there, for writing; others may read and write it meanwhile.
+  // Returns no error when it is open; else a Refusal for a name that the
+  // platform's rule refuses (file_names.h), or for what stands under it: a
+  // symbolic link (a reparse point), a file with other names or anything
+  // but a regular file, each left as it is; or the system's error; and
+  // std::errc::not_enough_memory on Windows without the memory for the name
+  // in UTF-16, which it keeps. Waits, as any open, for a file that another
+  // holds a lease on, never for a reader. Never throws. fileName, followed
+  // in memory by a NUL, must outlive this object. Requires a file that is
+  // not open.
   std::error_code open(std::string_view fileName);
 
   bool isOpen() const { return handle != kClosed; }
@@ -88,12 +93,15 @@ class InputFile : public std::streambuf {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() override;
 
-  // Opens fileName for reading, never waiting for a writer, and judges what
-  // it opened. Returns no error for a regular file; std::errc::is_a_directory
-  // for a folder and Refusal::kNotRegularFile for anything else, which it
-  // closes again; or the system's error. fileName must be followed in memory
-  // by a NUL. Requires a file that is not open. On Windows, throws
-  // std::bad_alloc without the memory for the name in UTF-16.
+  // Opens fileName for reading, never waiting for a writer (but, as any
+  // open, for a regular file that another holds a lease on), and judges
+  // what it opened. On POSIX a symbolic link is followed only when the user
+  // or the folder's owner owns it, else Refusal::kOthersLink. Returns no
+  // error for a regular file; std::errc::is_a_directory for a folder and
+  // Refusal::kNotRegularFile for anything else, which it closes again; or
+  // the system's error. fileName must be followed in memory by a NUL.
+  // Requires a file that is not open. On Windows, throws std::bad_alloc
+  // without the memory for the name in UTF-16.
   std::error_code open(std::string_view fileName);
 
  protected:
@@ -121,6 +129,29 @@ class InputFile : public std::streambuf {
 // name itself or of *storage, valid while both are. May throw
 // std::bad_alloc.
 std::string_view fileKey(std::string_view name, std::string* storage);
+
+// Whether a name's bytes that are not UTF-8 are text of the ANSI code page,
+// as Windows opens such a file and shows such a line on its console.
+#ifdef _WIN32
+inline constexpr bool kCodePageNames = true;
+#else
+inline constexpr bool kCodePageNames = false;
+#endif
+
+// The most that a name of a file of the current folder may hold, in the
+// units that longNameRefusal() counts: on POSIX bytes, as
+// pathconf(".", _PC_NAME_MAX) says, or 255 where it says nothing; on Windows
+// 255 UTF-16 units. One call into the system.
+std::size_t longestFileName();
+
+// Why no file of the current folder may have the name that pieces make,
+// joined, for a name that may be longer than longest (from
+// longestFileName()): the platform's rule for its bytes or characters
+// (file_names.h) first, then the system's reason for a name that is too
+// long (std::errc::filename_too_long). Joins, copies and converts nothing,
+// so that it costs no memory whatever the name's size.
+std::error_code longNameRefusal(std::initializer_list<std::string_view> pieces,
+                                std::size_t longest);
 
 // Adds to *names the name of every regular file of the current directory,
 // symbolic links followed as an open would follow them, in the order that

@@ -5,6 +5,8 @@
 #include <csignal>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -49,6 +51,164 @@ int madeAgain(const Call& call) {
   return result;
 }
 
+// Below this are the standard streams: a file of the program's on one of
+// them would take the lines written there.
+constexpr int kFirstFileDescriptor = 3;
+
+// Opens name as open(2) does, made again when a signal cut it short, on a
+// descriptor above the standard streams even where one was closed and
+// nothing could stand in for it: one taken is moved up, which costs a
+// comparison where the streams are open. Returns the descriptor, or -1 with
+// errno set.
+int openFile(const char* name, int flags, mode_t mode = 0) {
+  int descriptor = -1;
+  do {
+    descriptor = ::open(name, flags, mode);
+  } while (descriptor < 0 && resumeAfter(errno));
+  if (descriptor < 0 || descriptor >= kFirstFileDescriptor) return descriptor;
+  const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, kFirstFileDescriptor);
+  const int error = errno;
+  ::close(descriptor);
+  errno = error;
+  return moved;
+}
+
+// Why a name that holds what status shows, not a regular file, is not
+// opened as one.
+std::error_code refusalOf(const struct stat& status) {
+  if (S_ISLNK(status.st_mode)) return Refusal::kSymbolicLink;
+  if (S_ISDIR(status.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+  return Refusal::kNotRegularFile;
+}
+
+// For a non-blocking open of name with flags that failed with EWOULDBLOCK,
+// which a regular file does only under another's lease (a file server's
+// oplock or delegation): opens it again and waits, as any open waits, for
+// the lease to be broken. Only a regular file is waited for, and only the
+// very file judged, reopened through its descriptor, so that a FIFO put
+// under the name never holds up the run. pathFlags is O_NOFOLLOW or 0, as
+// the first open followed links. Sets *descriptor and returns no error, or
+// returns the error: EWOULDBLOCK again where /proc is not there to reopen
+// through.
+std::error_code openWaitingForLease(const char* name, int flags, int pathFlags, int* descriptor) {
+  const int path = openFile(name, O_PATH | O_CLOEXEC | pathFlags);
+  if (path < 0) return lastError();
+  std::error_code error;
+  struct stat status {};
+  if (fstat(path, &status) != 0) {
+    error = lastError();
+  } else if (!S_ISREG(status.st_mode)) {
+    error = refusalOf(status);
+  } else {
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", path);
+    // Without O_NOFOLLOW: the name under /proc is a link to the file.
+    *descriptor = openFile(self, flags & ~(O_NONBLOCK | O_NOFOLLOW));
+    if (*descriptor < 0) {
+      error =
+          errno == ENOENT ? std::make_error_code(std::errc::operation_would_block) : lastError();
+    }
+  }
+  ::close(path);
+  return error;
+}
+
+// Opens name with flags, waiting for a lease as above; a link followed
+// unless flags hold O_NOFOLLOW. Sets *descriptor or returns the error.
+std::error_code openWaitingAsAnyOpen(const char* name, int flags, int* descriptor) {
+  *descriptor = openFile(name, flags);
+  if (*descriptor >= 0) return {};
+  if (errno != EWOULDBLOCK) return lastError();
+  return openWaitingForLease(name, flags, flags & O_NOFOLLOW, descriptor);
+}
+
+// Opens what the link open as link leads to, with flags: the target read
+// from that very link, so no link put under its name since is followed.
+// Sets *descriptor or returns the error.
+std::error_code openTargetOf(int link, int flags, int* descriptor) {
+  char target[PATH_MAX + 1];
+  const ssize_t size = readlinkat(link, "", target, sizeof target);
+  if (size < 0) return lastError();
+  if (static_cast<std::size_t>(size) == sizeof target) {
+    return std::make_error_code(std::errc::filename_too_long);
+  }
+  target[size] = '\0';
+  return openWaitingAsAnyOpen(target, flags, descriptor);
+}
+
+// Opens what the link name leads to, with flags, when the link is one that
+// the kernel's protected_symlinks rule would follow in a folder that others
+// may write to: owned by the user who runs the program or by the folder's
+// owner. Sets *descriptor or returns the error.
+std::error_code openThroughLink(const char* name, int flags, int* descriptor) {
+  const int link = openFile(name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (link < 0) return lastError();
+  std::error_code error;
+  struct stat status {};
+  struct stat folder {};
+  if (fstat(link, &status) != 0 || stat(".", &folder) != 0) {
+    error = lastError();
+  } else if (!S_ISLNK(status.st_mode)) {
+    // Swapped for a file since the first open: as that open would have
+    // found it, never followed.
+    error = openWaitingAsAnyOpen(name, flags | O_NOFOLLOW, descriptor);
+  } else if (status.st_uid != geteuid() && status.st_uid != folder.st_uid) {
+    error = Refusal::kOthersLink;
+  } else {
+    error = openTargetOf(link, flags, descriptor);
+  }
+  ::close(link);
+  return error;
+}
+
+// O_NONBLOCK: a FIFO without a reader fails at once instead of holding up
+// the run; it changes nothing for a regular file. O_NOCTTY: a terminal
+// named like a letter never becomes the program's. O_NOFOLLOW: a link under
+// the name would write the letter elsewhere.
+constexpr int kLetterFlags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+
+// Opens the file that already stands under a letter's name when it is a
+// regular file of one name, and empties it; anything else is refused and
+// left as it is: a link, whose target would take the letter, and a file of
+// other names, which they would show. Sets *descriptor or returns the
+// error.
+std::error_code openExistingLetter(const char* name, int* descriptor) {
+  std::error_code error = openWaitingAsAnyOpen(name, kLetterFlags, descriptor);
+  if (error) {
+    if (error == std::errc::too_many_symbolic_link_levels) return Refusal::kSymbolicLink;
+    // What no regular file fails with: a FIFO without a reader, a socket.
+    if (error == std::errc::no_such_device_or_address) return Refusal::kNotRegularFile;
+    return error;
+  }
+  struct stat status {};
+  if (fstat(*descriptor, &status) != 0) {
+    error = lastError();
+  } else {
+    error = S_ISREG(status.st_mode) ? std::error_code() : refusalOf(status);
+    if (!error && status.st_nlink != 1) error = Refusal::kOtherNames;
+    if (!error && madeAgain([&] { return ftruncate(*descriptor, 0); }) != 0) error = lastError();
+  }
+  if (error) ::close(*descriptor);
+  return error;
+}
+
+// For a letter whose creation found its name taken: opens what stands
+// there as openExistingLetter() does. A name freed and taken again in
+// between is tried again, a few times. Sets *descriptor or returns the
+// error.
+std::error_code openTakenLetterName(const char* name, int* descriptor) {
+  std::error_code error;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    error = openExistingLetter(name, descriptor);
+    if (!error || error != std::errc::no_such_file_or_directory) return error;
+    *descriptor = openFile(name, kLetterFlags | O_CREAT | O_EXCL, 0666);
+    if (*descriptor >= 0) return {};
+    error = lastError();
+    if (error != std::errc::file_exists) return error;
+  }
+  return error;
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() {
@@ -57,19 +217,18 @@ OutputFile::~OutputFile() {
 
 std::error_code OutputFile::open(std::string_view fileName) {
   if (const std::error_code refused = nameRefusal(fileName)) return refused;
-  // O_NONBLOCK: a FIFO without a reader fails at once instead of holding up
-  // the run; it changes nothing for a regular file. O_NOCTTY: a terminal
-  // named like a letter never becomes the program's.
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  for (;;) {
-    const int descriptor = ::open(fileName.data(), kFlags, 0666);
-    if (descriptor >= 0) {
-      handle = descriptor;
-      name = fileName;
-      return {};
+  // The usual case: a file made new is this folder's own, with nothing
+  // more to check.
+  int descriptor = openFile(fileName.data(), kLetterFlags | O_CREAT | O_EXCL, 0666);
+  if (descriptor < 0) {
+    if (errno != EEXIST) return lastError();
+    if (const std::error_code error = openTakenLetterName(fileName.data(), &descriptor)) {
+      return error;
     }
-    if (!resumeAfter(errno)) return lastError();
   }
+  handle = descriptor;
+  name = fileName;
+  return {};
 }
 
 // One call when the system takes the text whole; a write cut short is
@@ -119,13 +278,15 @@ InputFile::~InputFile() {
 std::error_code InputFile::open(std::string_view fileName) {
   // O_NONBLOCK: a FIFO put in the file's place opens at once, to be
   // refused below, instead of holding up the run; reads of a regular file
-  // never wait anyway.
+  // never wait anyway. O_NOFOLLOW first: a link is followed only as
+  // openThroughLink() allows, and a plain file costs no more than before.
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   int descriptor = -1;
-  do {
-    descriptor = ::open(fileName.data(), kFlags);
-  } while (descriptor < 0 && resumeAfter(errno));
-  if (descriptor < 0) return lastError();
+  std::error_code opened = openWaitingAsAnyOpen(fileName.data(), kFlags | O_NOFOLLOW, &descriptor);
+  if (opened == std::errc::too_many_symbolic_link_levels) {
+    opened = openThroughLink(fileName.data(), kFlags, &descriptor);
+  }
+  if (opened) return opened;
   // Judged as opened, so that nothing can change between the check and the
   // reads.
   struct stat status {};
@@ -171,8 +332,15 @@ std::int64_t InputFile::seekSystem(std::int64_t offset, std::ios_base::seekdir w
 std::string_view fileKey(std::string_view name, std::string*) { return name; }
 
 std::error_code listRegularFiles(std::vector<std::string>* names) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir("."), &closedir);
-  if (folder == nullptr) return lastError();
+  // Opened as every file of the program is, never on a standard stream.
+  const int descriptor = openFile(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return lastError();
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder(fdopendir(descriptor), &closedir);
+  if (folder == nullptr) {
+    const std::error_code error = lastError();
+    ::close(descriptor);
+    return error;
+  }
   for (;;) {
     errno = 0;
     const dirent* const entry = readdir(folder.get());
@@ -187,6 +355,22 @@ std::error_code listRegularFiles(std::vector<std::string>* names) {
     }
     if (regular) names->emplace_back(entry->d_name);
   }
+}
+
+std::size_t longestFileName() {
+  constexpr std::size_t kUsual = 255;
+  const long longest = pathconf(".", _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : kUsual;
+}
+
+std::error_code longNameRefusal(std::initializer_list<std::string_view> pieces,
+                                std::size_t longest) {
+  std::size_t length = 0;
+  for (const std::string_view piece : pieces) {
+    if (const std::error_code refused = nameRefusal(piece)) return refused;
+    length += piece.size();
+  }
+  return length > longest ? std::make_error_code(std::errc::filename_too_long) : std::error_code();
 }
 
 void keepWritesFromSignalling() {

@@ -115,12 +115,17 @@ std::intptr_t storedHandle(HANDLE handle) { return reinterpret_cast<std::intptr_
 // The C runtime's descriptor that the input file keeps.
 int descriptorOf(std::intptr_t handle) { return static_cast<int>(handle); }
 
+// Windows' error of that code.
+std::error_code windowsError(DWORD code) {
+  static const WindowsCategory category;
+  return {static_cast<int>(code), category};
+}
+
 // The error of the Windows call that just failed.
 std::error_code lastError() {
   // Read first: making the category the first time may call into Windows.
   const DWORD code = GetLastError();
-  static const WindowsCategory category;
-  return {static_cast<int>(code), category};
+  return windowsError(code);
 }
 
 // Writes text to file as text, each LF as CR LF, a piece at a time.
@@ -239,6 +244,26 @@ std::unique_ptr<std::streambuf> bufferFor(DWORD handle) {
   return std::make_unique<ConsoleBuffer>(file);
 }
 
+// Empties the file that already stood under a letter's name, open as
+// file, when it is a file of one name; a reparse point (a link, whose
+// target would take the letter) and a file of other names, which they
+// would show, are refused and left as they are. Returns no error or why
+// not.
+std::error_code emptyExistingLetter(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(file, &information) == 0) return lastError();
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return Refusal::kSymbolicLink;
+  }
+  if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ||
+      GetFileType(file) != FILE_TYPE_DISK) {
+    return Refusal::kNotRegularFile;
+  }
+  if (information.nNumberOfLinks != 1) return Refusal::kOtherNames;
+  // The file stands at its start, just opened.
+  return SetEndOfFile(file) != 0 ? std::error_code() : lastError();
+}
+
 }  // namespace
 
 // A console's lines go through its wide-character output, a UTF-8 line
@@ -282,9 +307,21 @@ std::error_code OutputFile::open(std::string_view fileName) {
     return std::make_error_code(std::errc::not_enough_memory);
   }
   // Shared for reading and writing, as the C runtime opens files.
-  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // OPEN_ALWAYS, not CREATE_ALWAYS: a file already there is judged before
+  // it is emptied. FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link or a
+  // junction under the name is opened itself, never followed.
+  const HANDLE file =
+      CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return lastError();
+  // The usual case, a file made new, is this folder's own: nothing more to
+  // check.
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (const std::error_code refused = emptyExistingLetter(file)) {
+      CloseHandle(file);
+      return refused;
+    }
+  }
   handle = storedHandle(file);
   name = fileName;
   // Kept, so that removing the file needs no memory.
@@ -454,6 +491,27 @@ bool standardOutputIsStandardError() {
          first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
          first.nFileIndexHigh == second.nFileIndexHigh &&
          first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// NTFS's and FAT's long names alike.
+std::size_t longestFileName() { return 255; }
+
+// Counted as windowsText() would convert the name: UTF-8 by its characters,
+// else through the ANSI code page.
+std::error_code longNameRefusal(std::initializer_list<std::string_view> pieces,
+                                std::size_t longest) {
+  if (const std::error_code refused = windowsNameRefusal(pieces)) return refused;
+  std::size_t units = 0;
+  bool utf8 = true;
+  for (const std::string_view piece : pieces) utf8 = utf8 && utf16Length(piece, &units);
+  if (!utf8) {
+    units = 0;
+    for (const std::string_view piece : pieces) {
+      units += static_cast<std::size_t>(
+          MultiByteToWideChar(CP_ACP, 0, piece.data(), static_cast<int>(piece.size()), nullptr, 0));
+    }
+  }
+  return units > longest ? windowsError(ERROR_FILENAME_EXCED_RANGE) : std::error_code();
 }
 
 // Windows has no such signals: a failed write is already just a failed write.

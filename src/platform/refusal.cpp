@@ -29,6 +29,12 @@ class RefusalCategory final : public std::error_category {
         return "Windows reserves the name for a device";
       case Refusal::kNotRegularFile:
         return "not a regular file";
+      case Refusal::kSymbolicLink:
+        return "the name is a symbolic link";
+      case Refusal::kOtherNames:
+        return "the file has other names";
+      case Refusal::kOthersLink:
+        return "the name is a symbolic link owned by another user";
       case Refusal::kWindowsCharacter:
         break;
     }

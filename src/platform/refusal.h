@@ -16,6 +16,9 @@ enum class Refusal {
   kControlCharacter,  // below 0x20: it could rewrite a terminal that lists the folder
   kDeviceName,        // a name that Windows takes for a device
   kNotRegularFile,    // a file to read that is not a regular file
+  kSymbolicLink,      // a letter's name that holds a link: it would write elsewhere
+  kOtherNames,        // a letter's file with other names: it would rewrite them too
+  kOthersLink,        // a link to read that neither the user nor the folder's owner made
   // The first of the codes that carry a character that Windows file names
   // cannot hold, see windowsCharacterRefusal().
   kWindowsCharacter = 0x100,

@@ -1,6 +1,7 @@
 #ifndef CONFERENCE_LETTERS_PLATFORM_UNICODE_H_
 #define CONFERENCE_LETTERS_PLATFORM_UNICODE_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,10 +12,21 @@ namespace conference::platform {
 // returns the end of what it wrote.
 char* appendUtf8(char32_t point, char* out);
 
+// Decodes the well-formed UTF-8 sequence that starts at bytes[at], which
+// must exist, into *point and returns its length, 1 to 4; returns 0, *point
+// then unspecified, when no such sequence starts there (overlong forms,
+// surrogates and values past U+10FFFF included).
+std::size_t decodeUtf8(std::string_view bytes, std::size_t at, char32_t* point);
+
 // Decodes bytes as UTF-8 into UTF-16 in *text. Returns false, leaving *text
 // unspecified, when bytes are not well-formed UTF-8 (overlong forms,
 // surrogates and values past U+10FFFF included).
 bool utf8ToUtf16(std::string_view bytes, std::u16string* text);
+
+// Adds to *units the UTF-16 code units of bytes decoded as UTF-8, without
+// making them. Returns false, *units then unspecified, when bytes are not
+// well-formed UTF-8.
+bool utf16Length(std::string_view bytes, std::size_t* units);
 
 }  // namespace conference::platform
 

@@ -1,5 +1,8 @@
 #include "report/reporter.h"
 
+#include "platform/platform.h"
+#include "report/shown_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -11,7 +14,13 @@ namespace conference {
 
 namespace {
 
-constexpr bool isShownInHex(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+// A name shows whole up to the longest that a letter can have anywhere: 255
+// UTF-16 units on Windows, each at most three bytes of UTF-8. A longer one
+// shows by as much of its start as shows in 255 bytes, and its size, so
+// that a damaged file's token of any size gives a line that a person can
+// read.
+constexpr std::size_t kLongestShownWhole = std::size_t{255} * 3;
+constexpr std::size_t kShownStart = 255;
 
 }  // namespace
 
@@ -41,7 +50,7 @@ void Reporter::registrationUnreadable(std::error_code reason, std::string_view l
   beginErrorLine("Cannot open participants.txt", {}, reason);
   if (!lookAlike.empty()) {
     append(" (the folder holds ");
-    appendPrintable(lookAlike);
+    appendName({lookAlike});
     append(")");
   }
   endLine();
@@ -75,7 +84,7 @@ void Reporter::beginErrorLine(std::string_view text, std::initializer_list<std::
   payOwedNotice();
   beginLine(errors);
   append(text);
-  for (const std::string_view piece : name) appendPrintable(piece);
+  if (name.size() != 0) appendName(name);
   if (reason) {
     // The system's text comes as a string; without the memory for it, the
     // line goes out without it.
@@ -88,16 +97,47 @@ void Reporter::beginErrorLine(std::string_view text, std::initializer_list<std::
   }
 }
 
+void Reporter::appendName(std::initializer_list<std::string_view> name) {
+  std::size_t size = 0;
+  for (const std::string_view piece : name) size += piece.size();
+  if (size <= kLongestShownWhole) {
+    for (const std::string_view piece : name) appendPrintable(piece);
+    return;
+  }
+  std::size_t room = kShownStart;
+  for (const std::string_view piece : name) {
+    const std::size_t cut = startThatFits(piece, &room, platform::kCodePageNames);
+    appendPrintable(piece.substr(0, cut));
+    if (cut < piece.size()) break;
+  }
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, size);
+  append("... (");
+  append(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
+  append(" bytes)");
+}
+
 void Reporter::appendPrintable(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::size_t plain = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (!isShownInHex(byte)) continue;
+    if (byte >= 0x20 && byte < 0x7F) {
+      ++i;
+      continue;
+    }
+    const ShownPiece piece = shownPieceAt(text, i, platform::kCodePageNames);
+    if (!piece.escaped) {
+      i += piece.size;
+      continue;
+    }
     append(text.substr(plain, i - plain));
-    const char escaped[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0x0F]};
-    append(std::string_view(escaped, sizeof escaped));
-    plain = i + 1;
+    for (const std::size_t end = i + piece.size; i < end; ++i) {
+      const auto escapedByte = static_cast<unsigned char>(text[i]);
+      const char escaped[] = {'\\', 'x', kHex[escapedByte >> 4], kHex[escapedByte & 0x0F]};
+      append(std::string_view(escaped, sizeof escaped));
+    }
+    plain = i;
   }
   append(text.substr(plain));
 }

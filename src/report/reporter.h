@@ -45,10 +45,13 @@ class Reporter {
   // "Not enough memory to read participants.txt".
   void registrationTooLarge();
 
-  // "Cannot write letter file: NAME: REASON", NAME the pieces joined, with
-  // every byte below 0x20 and 0x7F shown as \xHH, and REASON the text of
-  // reason. The pieces spare a letter that failed for want of memory the
-  // composing of its name.
+  // "Cannot write letter file: NAME: REASON", NAME the pieces joined as
+  // every message shows a name, and REASON the text of reason. A name shows
+  // with the bytes that shown_text.h escapes as \xHH, whole when it is at
+  // most 765 bytes (the longest letter name of any system), else as its
+  // start, cut between characters where its shown form reaches 255 bytes,
+  // then "... (N bytes)". The pieces spare a letter that failed for want of memory, or
+  // whose name is too long for any file, the composing of its name.
   void letterNotWritten(std::initializer_list<std::string_view> name, std::error_code reason);
 
   // "Cannot write letter file: NAME: REASON; the file is kept and may be
@@ -69,16 +72,17 @@ class Reporter {
 
   // Writes the notice of lost messages on errors, if it is owed.
   void payOwedNotice();
-  // text, then the pieces of a name with the bytes below 0x20 and 0x7F shown
-  // as \xHH, then ": " and the text of reason when there is one, as one line
-  // on errors.
+  // text, then the pieces of a name shown as by letterNotWritten(), then
+  // ": " and the text of reason when there is one, as one line on errors.
   void errorLine(std::string_view text, std::initializer_list<std::string_view> name = {},
                  std::error_code reason = {});
   // Begins that line on errors, for a caller that appends more before it
   // ends it.
   void beginErrorLine(std::string_view text, std::initializer_list<std::string_view> name,
                       std::error_code reason);
-  // Appends text with the bytes below 0x20 and 0x7F shown as \xHH.
+  // Appends the name that the pieces make, shown as by letterNotWritten().
+  void appendName(std::initializer_list<std::string_view> name);
+  // Appends text with the bytes that shown_text.h escapes shown as \xHH.
   void appendPrintable(std::string_view text);
   // Starts a line for output, first ending one that it left unended.
   void beginLine(Output& output);

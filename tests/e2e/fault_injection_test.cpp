@@ -61,9 +61,10 @@ class FaultInjection : public testing::Test {
   }
 
   // The lines that strace, with options, writes of a run, one a call.
-  std::string traceOf(std::vector<std::string> options) const {
+  std::string traceOf(std::vector<std::string> options, std::vector<int> closed = {}) const {
     const fs::path trace = scratch.capture() / "trace";
     ChildSetup setup;
+    setup.closedStreams = std::move(closed);
     underStrace(&setup, std::move(options));
     setup.wrapper[3] = trace.string();  // the trace instead of /dev/null
     run(setup);
@@ -305,6 +306,55 @@ INSTANTIATE_TEST_SUITE_P(
                       kOutOfMemory},
         SystemFailure{"ReadOutOfMemory", "inject=read:error=ENOMEM:when=1", kOutOfMemory}),
     support::caseName);
+
+struct RetriedCall : support::NamedCase {
+  std::string call;
+  bool onLetter;  // else on the registration
+};
+
+class RetriedCalls : public FaultInjection, public testing::WithParamInterface<RetriedCall> {};
+
+// A call cut short by a signal that asks nothing of the run is made again:
+// the letters come out whole and nothing is said.
+TEST_P(RetriedCalls, InterruptedWithoutASignalToEndTheRunIsMadeAgain) {
+  REQUIRE_STRACE();
+  const std::string bytes = "A Ann Lee Dr\nA Bob Tan S 7\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const std::string inject = "inject=" + GetParam().call + ":error=EINTR:when=1";
+  ChildSetup setup;
+  if (GetParam().onLetter) {
+    underStrace(&setup, {"-P", "Ann.Lee.txt", "-P", (scratch.run() / "Ann.Lee.txt").string(), "-e",
+                         inject});
+  } else {
+    underStrace(&setup, {"-P", "participants.txt", "-e", inject});
+  }
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RetriedCalls,
+                         testing::Values(RetriedCall{"RegistrationOpen", "openat", false},
+                                         RetriedCall{"RegistrationRead", "read", false},
+                                         RetriedCall{"LetterOpen", "openat", true},
+                                         RetriedCall{"LetterWrite", "write", true}),
+                         support::caseName);
+
+// A letter that could not even be opened is no earlier letter: the next
+// one of its name is written without an overwrite notice.
+TEST_F(FaultInjection, LetterWhoseOpenFailedIsNoEarlierLetter) {
+  REQUIRE_STRACE();
+  const std::string bytes = "A Ann Lee Dr\nA Ann Lee S 5\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  ChildSetup setup;
+  underStrace(&setup, {"-P", "Ann.Lee.txt", "-e", "inject=openat:error=EACCES:when=1"});
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "Cannot write letter file: Ann.Lee.txt: Permission denied\n");
+  EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
+}
 
 // A FIFO put in the file's place while the run opens it is refused, not
 // waited on for ever: the file is judged as opened. The open is held up
@@ -593,26 +643,36 @@ TEST_F(FaultInjection, FailedAllocationLosesOnlyPartsOfTheMissingFileLine) {
 // Running out of memory for the record of written letters fails that
 // letter, never a later notice: whatever allocation fails, the second letter
 // of one name is said to overwrite the first, unless a letter failed.
+// A name longer than the room kept for the names takes an allocation of
+// its own when it is recorded.
 TEST_F(FaultInjection, FailedAllocationHidesNoOverwrite) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers allocate for themselves";
-  const std::string bytes = "A Ann Lee Dr\nA Ann Lee S 5\n";
-  writeFile(scratch.run() / "participants.txt", bytes);
-  const std::string notice =
-      "Letter file overwrites an earlier participant's letter: Ann.Lee.txt\n";
-  const fs::path unreached = scratch.capture() / "unreached";
-  for (int at = 1; !fs::exists(unreached) && at < 5000; ++at) {
-    SCOPED_TRACE("allocation " + std::to_string(at));
-    fs::remove(scratch.run() / "Ann.Lee.txt");
-    const ChildSetup setup = failingAllocation(at, unreached);
-    const RunResult result = run(setup);
-    ASSERT_EQ(result.exitStatus, 0) << result.err;
-    if (result.err.find("Cannot write letter file: Ann.Lee.txt: ") != std::string::npos ||
-        result.err == "Not enough memory to read participants.txt\n") {
-      continue;
+  for (const std::string names :
+       {"Ann Lee", "Bartholomew-Alexander-James Montgomery-Fitzwilliam"}) {
+    SCOPED_TRACE(names);
+    std::string bytes = "A " + names;
+    bytes.append(" Dr\nA ").append(names).append(" S 5\n");
+    const std::string letter =
+        names.substr(0, names.find(' ')) + "." + names.substr(names.find(' ') + 1) + ".txt";
+    writeFile(scratch.run() / "participants.txt", bytes);
+    const std::string notice =
+        "Letter file overwrites an earlier participant's letter: " + letter + "\n";
+    const fs::path unreached = scratch.capture() / "unreached";
+    fs::remove(unreached);
+    for (int at = 1; !fs::exists(unreached) && at < 5000; ++at) {
+      SCOPED_TRACE("allocation " + std::to_string(at));
+      fs::remove(scratch.run() / letter);
+      const ChildSetup setup = failingAllocation(at, unreached);
+      const RunResult result = run(setup);
+      ASSERT_EQ(result.exitStatus, 0) << result.err;
+      if (result.err.find("Cannot write letter file: " + letter + ": ") != std::string::npos ||
+          result.err == "Not enough memory to read participants.txt\n") {
+        continue;
+      }
+      EXPECT_EQ(result.err, notice);
     }
-    EXPECT_EQ(result.err, notice);
+    EXPECT_TRUE(fs::exists(unreached));
   }
-  EXPECT_TRUE(fs::exists(unreached));
 }
 
 struct ClosedCase : support::NamedCase {
@@ -642,6 +702,56 @@ TEST_F(FaultInjection, ClosedStreamsTakeNoLetterWhereNothingCanBeOpened) {
   ChildSetup setup;
   setup.closedStreams = {1, 2};
   underStrace(&setup, {"-P", "/dev/null", "-P", "/", "-e", "inject=openat:error=ENFILE"});
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
+}
+
+// Standard input and output closed, standard error open: the lost lines
+// are said there, and a stand-in for output that took them without end
+// would hold the run up once it was full.
+TEST_F(FaultInjection, ClosedOutputIsSaidOnStandardError) {
+  for (const int badLines : {1, 5000}) {
+    SCOPED_TRACE(std::to_string(badLines) + " bad lines");
+    std::string bytes;
+    for (int i = 0; i < badLines; ++i) bytes += "x\n";
+    bytes += kAnnLee;
+    writeFile(scratch.run() / "participants.txt", bytes);
+    ChildSetup setup;
+    setup.closedStreams = {0, 1};
+    setup.timeoutSeconds = 60;
+    const RunResult result = run(setup);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "Cannot write to standard output\n");
+    EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
+  }
+}
+
+// Neither stand-in can be made for the closed streams, no pipe and no
+// /dev/null: their descriptors stay free, and still no file of the run
+// takes one, or the overwrite notice would open Ann's letter.
+TEST_P(ClosedStreams, TakeNoLetterWhenNeitherStandInCanBeMade) {
+  REQUIRE_STRACE();
+  const std::string bytes = "x\nA Ann Lee Dr\nA Ann Lee S 5\nA Bob Tan S 7\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const std::vector<int>& closed = GetParam().closed;
+  // Only the stand-ins' pipes, the run's first: the sanitizers make pipes
+  // of their own later, and end the run when they cannot.
+  const std::string noPipe = "inject=pipe2:error=ENFILE:when=1.." + std::to_string(closed.size());
+  // The index of the first stand-in's open among the run's opens.
+  std::istringstream lines(traceOf({"-e", "trace=openat,pipe2", "-e", noPipe}, closed));
+  int index = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("openat(") == std::string::npos) continue;
+    ++index;
+    if (line.find("\"/dev/null\"") != std::string::npos) break;
+  }
+  ASSERT_TRUE(lines) << "no open of /dev/null";
+  ChildSetup setup;
+  setup.closedStreams = closed;
+  const std::string last = std::to_string(index + static_cast<int>(closed.size()) - 1);
+  underStrace(&setup, {"-e", noPipe, "-e",
+                       "inject=openat:error=ENFILE:when=" + std::to_string(index) + ".." + last});
   const RunResult result = run(setup);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));

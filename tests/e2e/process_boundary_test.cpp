@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "expected_tree.h"
@@ -50,6 +51,21 @@ TEST_F(ProcessBoundary, ClosedPipeLosesMessagesButNoLetter) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, program.withLineEnds("Cannot write to standard output\n"));
   EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
+}
+
+// A letter is made as any file that a program saves: 0666 less the umask.
+TEST_F(ProcessBoundary, LettersAreMadeWithTheUmask) {
+  if (underWine()) GTEST_SKIP() << "Windows files have no such mode";
+  writeFile(scratch.run() / "participants.txt", "A Ann Lee Dr\n");
+  for (const auto& [umask, mode] : {std::pair{"002", fs::perms{0664}}, {"000", fs::perms{0666}}}) {
+    SCOPED_TRACE(std::string("umask ") + umask);
+    fs::remove(scratch.run() / "Ann.Lee.txt");
+    ChildSetup setup;
+    setup.wrapper = {"sh", "-c", std::string("umask ") + umask + " && exec \"$@\"", "sh"};
+    const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(fs::status(scratch.run() / "Ann.Lee.txt").permissions(), mode);
+  }
 }
 
 TEST_F(ProcessBoundary, FullDeviceOnStandardOutputIsSaidOnce) {

@@ -46,9 +46,9 @@ enum class Only { kNone, kLinux, kWindows };
 
 // Something in the folder before the run; it must still be there after.
 struct Prepared {
-  enum Kind { kDirectory, kFile, kSymlink, kReadOnlyFile, kUnreadableFile, kFifo } kind;
+  enum Kind { kDirectory, kFile, kSymlink, kHardLink, kReadOnlyFile, kUnreadableFile, kFifo } kind;
   std::string path;
-  std::string bytes;  // a file's bytes, a link's target
+  std::string bytes;  // a file's bytes, a link's target (for a hard link, prepared before)
 };
 
 // One run of the program: what its folder holds before, and all that the
@@ -136,6 +136,9 @@ TEST_P(ProgramRun, LeavesExpectedLettersAndMessages) {
       expected[p.path] = p.bytes;
       if (p.kind == Prepared::kReadOnlyFile) fs::permissions(path, fs::perms::owner_read);
       if (p.kind == Prepared::kUnreadableFile) fs::permissions(path, fs::perms::none);
+    } else if (p.kind == Prepared::kHardLink) {
+      fs::create_hard_link(scratch.run() / p.bytes, path);
+      expected[p.path] = expected[p.bytes];
     } else {
       fs::create_symlink(p.bytes, path);
       expected[p.path] = "<link>";
@@ -172,6 +175,12 @@ const std::string kAnnLee = academicLetter("Dr", "Ann", "Lee");
 const std::string kBobTan = studentLetter("Bob", "Tan", 7);
 // The C runtime's English text on Windows too.
 const std::string kMissing = "Cannot open participants.txt: No such file or directory";
+
+std::string repeated(std::size_t count, const std::string& text) {
+  std::string result;
+  for (std::size_t i = 0; i < count; ++i) result += text;
+  return result;
+}
 
 // Damage that no person types.
 std::string hugeToken() { return std::string(std::size_t{10} * 1024 * 1024, 'z'); }
@@ -297,12 +306,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "Cannot write letter file: w*.x.txt: Windows file names cannot hold \"*\"\n"
                  "Cannot write letter file: |q.x.txt: Windows file names cannot hold \"|\"\n")
             .only(Only::kWindows),
-        RunCase("LetterThatCannotBeWritten")
-            .input("A Bob Tan S 7 A Ann Lee Dr\n")
-            .prepare(Prepared::kDirectory, "Bob.Tan.txt")
-            .letter("Ann.Lee.txt", kAnnLee)
-            .err("Cannot write letter file: Bob.Tan.txt: Is a directory\n")
-            .errOnWindows("Cannot write letter file: Bob.Tan.txt: Access denied.\n"),
         RunCase("NoRegistrationFile").err(kMissing + "\n"),
         // A file renamed in Explorer, which hides extensions, is named.
         RunCase("LookAlikeWithOneMoreExtensionIsNamed")
@@ -339,13 +342,23 @@ INSTANTIATE_TEST_SUITE_P(
             .prepare(Prepared::kSymlink, "participants.txt.txt", "saved.txt")
             .err(kMissing + " (the folder holds participants.txt.txt)\n")
             .only(Only::kLinux),
+        RunCase("LinkToAFolderIsNotNamed")
+            .prepare(Prepared::kDirectory, "saved")
+            .prepare(Prepared::kSymlink, "participants.txt.txt", "saved")
+            .err(kMissing + "\n")
+            .only(Only::kLinux),
         RunCase("RegistrationIsADirectory")
             .prepare(Prepared::kDirectory, "participants.txt")
             .err("Cannot open participants.txt: Is a directory\n"),
+        // The hint is for a missing file only.
+        RunCase("RegistrationIsADirectoryBesideALookAlike")
+            .prepare(Prepared::kDirectory, "participants.txt")
+            .prepare(Prepared::kFile, "participants.txt.txt", "A Ann Lee Dr\n")
+            .err("Cannot open participants.txt: Is a directory\n"),
+        // Under Wine too, which shows the device through the link.
         RunCase("RegistrationIsNotARegularFile")
             .prepare(Prepared::kSymlink, "participants.txt", "/dev/null")
-            .err("Cannot open participants.txt: not a regular file\n")
-            .only(Only::kLinux),
+            .err("Cannot open participants.txt: not a regular file\n"),
         RunCase("UnreadableRegistration")
             .prepare(Prepared::kUnreadableFile, "participants.txt", "A Ann Lee Dr\n")
             .err("Cannot open participants.txt: Permission denied\n")
@@ -358,26 +371,71 @@ INSTANTIATE_TEST_SUITE_P(
             .err("Cannot write letter file: Ann.Lee.txt: Permission denied\n")
             .only(Only::kLinux)
             .asOrdinaryUser(),
-        RunCase("FifoNamedLikeALetterHoldsNothingUp")
-            .input("A Ann Lee Dr A Bob Tan S 7\n")
-            .prepare(Prepared::kFifo, "Ann.Lee.txt")
-            .letter("Bob.Tan.txt", kBobTan)
-            .err("Cannot write letter file: Ann.Lee.txt: No such device or address\n")
-            .only(Only::kLinux),
         RunCase("NameTooLongForTheFileSystem")
             .input("A " + std::string(300, 'n') + " Lee Dr A Ann Lee Dr\n")
             .letter("Ann.Lee.txt", kAnnLee)
             .err("Cannot write letter file: " + std::string(300, 'n') +
                  ".Lee.txt: File name too long\n")
             .errOnWindows("Cannot write letter file: " + std::string(300, 'n') +
-                          ".Lee.txt: File not found.\n"),
+                          ".Lee.txt: File name is too long.\n"),
+        // 255 bytes, the limit of Linux's file systems and, in ASCII, of
+        // Windows' 255 UTF-16 units; then one past it.
+        RunCase("NameAtTheLimitIsWritten")
+            .input("A " + std::string(247, 'n') + " Lee Dr\n")
+            .letter(std::string(247, 'n') + ".Lee.txt",
+                    academicLetter("Dr", std::string(247, 'n'), "Lee")),
+        RunCase("NameOnePastTheLimitIsRefused")
+            .input("A " + std::string(248, 'n') + " Lee Dr A Ann Lee Dr\n")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .err("Cannot write letter file: " + std::string(248, 'n') +
+                 ".Lee.txt: File name too long\n")
+            .errOnWindows("Cannot write letter file: " + std::string(248, 'n') +
+                          ".Lee.txt: File name is too long.\n"),
+        // A damaged file's token: shown by its start and its size.
+        RunCase("HugeNameIsShownByItsStart")
+            .input("A " + std::string(std::size_t{4} << 20, 'x') + " Lee Dr A Ann Lee Dr\n")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .err("Cannot write letter file: " + std::string(255, 'x') + "... (" +
+                 std::to_string((std::size_t{4} << 20) + 8) + " bytes): File name too long\n")
+            .errOnWindows("Cannot write letter file: " + std::string(255, 'x') + "... (" +
+                          std::to_string((std::size_t{4} << 20) + 8) +
+                          " bytes): File name is too long.\n"),
+        RunCase("HugeNameOfNulBytesGetsTheNulReason")
+            .input("A " + std::string(std::size_t{4} << 20, '\0') + " Lee Dr\n")
+            .err("Cannot write letter file: " + repeated(63, "\\x00") + "... (" +
+                 std::to_string((std::size_t{4} << 20) + 8) +
+                 " bytes): the name holds a NUL byte\n"),
+        // U+009B is CSI: the terminal would obey what follows.
+        RunCase("C1ControlIsRefusedAndShownEscaped")
+            .input("A Ann\xC2\x9B"
+                   "2J Lee Dr A Bob Tan S 7\n")
+            .letter("Bob.Tan.txt", kBobTan)
+            .err("Cannot write letter file: Ann\\xC2\\x9B2J.Lee.txt: the name holds a control "
+                 "character\n"),
+        // A quotation mark in code page 1252, kept in the letter; the
+        // message escapes it, as a terminal may take it for a control.
+        RunCase("LoneHighByteIsKeptAndShownEscaped")
+            .input("A Ann\x93 Lee Dr A Ann\x93 Lee S 5\n")
+            .letter("Ann\x93.Lee.txt", studentLetter("Ann\x93", "Lee", 5))
+            .err("Letter file overwrites an earlier participant's letter: Ann\\x93.Lee.txt\n")
+            .only(Only::kLinux),
+        // U+202E would show the rest of the line reversed.
+        RunCase("ReorderingIsKeptAndShownEscaped")
+            .input("A \xE2\x80\xAE"
+                   "Bob Tan S 7 A \xE2\x80\xAE"
+                   "Bob Tan Dr\n")
+            .letter("\xE2\x80\xAE"
+                    "Bob.Tan.txt",
+                    academicLetter("Dr",
+                                   "\xE2\x80\xAE"
+                                   "Bob",
+                                   "Tan"))
+            .err("Letter file overwrites an earlier participant's letter: "
+                 "\\xE2\\x80\\xAE"
+                 "Bob.Tan.txt\n"),
         RunCase("ByteOrderMarkIsSkipped")
             .input("\xEF\xBB\xBF"
                    "A Ann Lee Dr\n")
-            .letter("Ann.Lee.txt", kAnnLee),
-        RunCase("ExistingLetterIsReplaced")
-            .input("A Ann Lee Dr\n")
-            .prepare(Prepared::kFile, "Ann.Lee.txt", std::string(2000, 'x'))
             .letter("Ann.Lee.txt", kAnnLee),
         RunCase("LaterLetterOfTheSameNameWinsAndIsSaid")
             .input("A Ann Lee Dr A Ann Lee S 5 A Bob Tan Dr A Ann Lee Prof S\n")
@@ -470,19 +528,75 @@ INSTANTIATE_TEST_SUITE_P(
             .err("Cannot write letter file: NUL.Lee.txt: Windows reserves the name for a device\n"
                  "Cannot write letter file: com1.Lee.txt: Windows reserves the name for a "
                  "device\n")
-            .only(Only::kWindows),
-        RunCase("LetterIsWrittenThroughASymbolicLink")
+            .only(Only::kWindows)),
+    support::caseName);
+
+// What can stand under a letter's name: only nothing or a file of the
+// folder's own, with that one name, takes the letter; anything else is
+// refused with its reason and left as it was, and so is what a link leads
+// to. The links are Linux's only: Wine shows a Unix link as the file or
+// folder it leads to, never as a reparse point.
+const std::string kSomeonesData = "someone's data";
+INSTANTIATE_TEST_SUITE_P(
+    UnderALettersName, ProgramRun,
+    testing::Values(
+        RunCase("Nothing").input("A Ann Lee Dr\n").letter("Ann.Lee.txt", kAnnLee),
+        RunCase("ExistingLetterIsReplaced")
             .input("A Ann Lee Dr\n")
-            .prepare(Prepared::kFile, "target.txt")
+            .prepare(Prepared::kFile, "Ann.Lee.txt", std::string(2000, 'x'))
+            .letter("Ann.Lee.txt", kAnnLee),
+        RunCase("LinkToAFile")
+            .input("A Ann Lee Dr A Bob Tan S 7\n")
+            .prepare(Prepared::kFile, "target.txt", kSomeonesData)
             .prepare(Prepared::kSymlink, "Ann.Lee.txt", "target.txt")
-            .letter("Ann.Lee.txt", kAnnLee)
+            .letter("Bob.Tan.txt", kBobTan)
+            .err("Cannot write letter file: Ann.Lee.txt: the name is a symbolic link\n")
             .only(Only::kLinux),
-        RunCase("FailedWriteIsReported")
+        RunCase("LinkToADevice")
             .input("A Bob Tan S 7 A Ann Lee Dr\n")
             .prepare(Prepared::kSymlink, "Bob.Tan.txt", "/dev/full")
             .letter("Ann.Lee.txt", kAnnLee)
-            .err("Cannot write letter file: Bob.Tan.txt: No space left on device\n")
-            .only(Only::kLinux)),
+            .err("Cannot write letter file: Bob.Tan.txt: the name is a symbolic link\n")
+            .only(Only::kLinux),
+        RunCase("DanglingLink")
+            .input("A Ann Lee Dr\n")
+            .prepare(Prepared::kSymlink, "Ann.Lee.txt", "missing.txt")
+            .err("Cannot write letter file: Ann.Lee.txt: the name is a symbolic link\n")
+            .only(Only::kLinux),
+        RunCase("LinkToAFolder")
+            .input("A Ann Lee Dr\n")
+            .prepare(Prepared::kDirectory, "elsewhere")
+            .prepare(Prepared::kSymlink, "Ann.Lee.txt", "elsewhere")
+            .err("Cannot write letter file: Ann.Lee.txt: the name is a symbolic link\n")
+            .only(Only::kLinux),
+        // The shell start-up file of the user who runs the program, planted
+        // under a name whose letter would run a command.
+        RunCase("LinkToTheUsersShellStartUp")
+            .input("A $(touch${IFS}pwned) Lee Dr\n")
+            .prepare(Prepared::kDirectory, "home")
+            .prepare(Prepared::kFile, "home/.bashrc", "alias ll='ls -l'\n")
+            .prepare(Prepared::kSymlink, "$(touch${IFS}pwned).Lee.txt", "home/.bashrc")
+            .err("Cannot write letter file: $(touch${IFS}pwned).Lee.txt: the name is a symbolic "
+                 "link\n")
+            .only(Only::kLinux),
+        RunCase("HardLink")
+            .input("A Ann Lee Dr A Bob Tan S 7\n")
+            .prepare(Prepared::kFile, "kept.txt", kSomeonesData)
+            .prepare(Prepared::kHardLink, "Ann.Lee.txt", "kept.txt")
+            .letter("Bob.Tan.txt", kBobTan)
+            .err("Cannot write letter file: Ann.Lee.txt: the file has other names\n"),
+        RunCase("FifoHoldsNothingUp")
+            .input("A Ann Lee Dr A Bob Tan S 7\n")
+            .prepare(Prepared::kFifo, "Ann.Lee.txt")
+            .letter("Bob.Tan.txt", kBobTan)
+            .err("Cannot write letter file: Ann.Lee.txt: not a regular file\n")
+            .only(Only::kLinux),
+        RunCase("Folder")
+            .input("A Bob Tan S 7 A Ann Lee Dr\n")
+            .prepare(Prepared::kDirectory, "Bob.Tan.txt")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .err("Cannot write letter file: Bob.Tan.txt: Is a directory\n")
+            .errOnWindows("Cannot write letter file: Bob.Tan.txt: Access denied.\n")),
     support::caseName);
 
 }  // namespace

@@ -28,8 +28,10 @@ std::string whiteSpace(Random& random) {
 std::string name(Random& random) {
   static const char* const kPieces[] = {"a",  "n", "e",        "L", "T", "r", "o",  "x",
                                         "J.", ".", "\xC3\xA9", "-", "'", "1", "Zed"};
-  static const char* const kOdd[] = {"A", "S", "P",    "/",    ":",   "*",   "?",    "\\",  "\"",
-                                     "<", "|", "\x01", "\x7F", "NUL", "con", "COM1", "lpt9"};
+  static const char* const kOdd[] = {"A", "S", "P", "/", ":", "*", "?", "\\", "\"", "<", "|",
+                                     "\x01", "\x7F", "NUL", "con", "COM1", "lpt9",
+                                     // CSI, and the override that reverses a line.
+                                     "\xC2\x9B", "\xE2\x80\xAE"};
   if (random.chance(4)) return std::string(random.pick(kOdd));
   std::string text;
   const std::uint32_t pieces = 1 + random.below(4);

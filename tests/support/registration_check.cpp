@@ -53,11 +53,15 @@ std::optional<Disagreement> checkNameRules(const std::string& name) {
   }
   std::u16string wide;
   if (!conference::platform::utf8ToUtf16(name, &wide)) return std::nullopt;
-  const std::error_code refused = conference::platform::windowsNameRefusal(wide);
   const std::string expected = model::refusal(name, true);
-  const std::string actual = refused ? refused.message() : "";
-  if (actual != expected) {
-    return Disagreement{"letter name " + hexBytes(name) + " on Windows", actual, expected};
+  // As Windows opens it, and on its bytes, as a name too long for any
+  // folder is judged.
+  for (const std::error_code refused : {conference::platform::windowsNameRefusal(wide),
+                                        conference::platform::windowsNameRefusal({name})}) {
+    const std::string actual = refused ? refused.message() : "";
+    if (actual != expected) {
+      return Disagreement{"letter name " + hexBytes(name) + " on Windows", actual, expected};
+    }
   }
   return std::nullopt;
 }

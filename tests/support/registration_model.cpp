@@ -1,5 +1,6 @@
 #include "support/registration_model.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 
@@ -76,10 +77,16 @@ std::string lowerAscii(std::string text) {
 }  // namespace
 
 std::string refusal(const std::string& name, bool windows) {
-  for (const char c : name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
     if (c == '/') return "the name holds \"/\", which would put the letter in another folder";
     if (c == '\0') return "the name holds a NUL byte";
     if (static_cast<unsigned char>(c) < 0x20) return "the name holds a control character";
+    // U+0080 to U+009F, the C1 controls.
+    if (c == '\xC2' && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(name[i + 1]) < 0xA0) {
+      return "the name holds a control character";
+    }
     if (!windows) continue;
     if (c == '\\') return "the name holds \"\\\", which would put the letter in another folder";
     if (std::string(":*?\"<>|").find(c) != std::string::npos) {
@@ -104,18 +111,84 @@ std::string refusal(const std::string& name, bool windows) {
 
 namespace {
 
-std::string shown(const std::string& name) {
+// The length of the well-formed UTF-8 character at name[i], or 0.
+std::size_t characterAt(const std::string& name, std::size_t i) {
+  const auto at = [&](std::size_t k) {
+    return i + k < name.size() ? static_cast<unsigned char>(name[i + k]) : 0u;
+  };
+  const unsigned lead = at(0);
+  if (lead < 0x80) return 1;
+  // The second byte's range for each lead, as the Unicode standard's table
+  // of well-formed sequences gives it.
+  unsigned low = 0x80;
+  unsigned high = 0xBF;
+  std::size_t size = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    size = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    size = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    size = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at(1) < low || at(1) > high) return 0;
+  for (std::size_t k = 2; k < size; ++k) {
+    if (at(k) < 0x80 || at(k) > 0xBF) return 0;
+  }
+  return size;
+}
+
+std::string escaped(const std::string& bytes) {
   std::string text;
-  for (const char c : name) {
+  for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      const char* const hex = "0123456789ABCDEF";
-      text += {'\\', 'x', hex[byte / 16], hex[byte % 16]};
-    } else {
-      text += c;
-    }
+    const char* const hex = "0123456789ABCDEF";
+    text += {'\\', 'x', hex[byte / 16], hex[byte % 16]};
   }
   return text;
+}
+
+// Control bytes, C1 controls, lone 0x80-0x9F bytes and the characters that
+// reorder a line escaped; past 765 bytes, as many whole characters as show
+// in 255 bytes, and the size.
+std::string shown(const std::string& name, bool windows) {
+  const bool cut = name.size() > 765;
+  std::string text;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t size = std::max<std::size_t>(characterAt(name, i), 1);
+    const std::string character = name.substr(i, size);
+    const auto byte = static_cast<unsigned char>(name[i]);
+    // Outside UTF-8, Windows shows 0x80 to 0x9F as code page text.
+    const bool lone = !windows && byte >= 0x80 && byte < 0xA0;
+    const bool control =
+        byte < 0x20 || byte == 0x7F || lone || (character >= "\xC2\x80" && character < "\xC2\xA0");
+    const bool reordering = (character >= "\xE2\x80\xAA" && character <= "\xE2\x80\xAE") ||
+                            (character >= "\xE2\x81\xA6" && character <= "\xE2\x81\xA9");
+    const std::string shownCharacter = control || reordering ? escaped(character) : character;
+    if (cut && text.size() + shownCharacter.size() > 255) break;
+    text += shownCharacter;
+    i += size;
+  }
+  return cut ? text + "... (" + std::to_string(name.size()) + " bytes)" : text;
+}
+
+// The name's length as the file system counts it: bytes, or on Windows
+// UTF-16 units (a name that is not UTF-8 counted by its bytes).
+std::size_t nameLength(const std::string& name, bool windows) {
+  if (!windows) return name.size();
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t size = characterAt(name, i);
+    if (size == 0) return name.size();
+    units += size == 4 ? 2 : 1;
+    i += size;
+  }
+  return units;
 }
 
 }  // namespace
@@ -268,16 +341,19 @@ Letters letters(const Reading& reading, bool windows) {
   for (const Person& p : reading.people) {
     if (p.skip) continue;
     const std::string name = p.first + "." + p.last + ".txt";
-    const std::string why = refusal(name, windows);
+    std::string why = refusal(name, windows);
+    if (why.empty() && nameLength(name, windows) > 255) {
+      why = windows ? "File name is too long." : "File name too long";
+    }
     if (!why.empty()) {
-      result.errors += "Cannot write letter file: " + shown(name) + ": " + why + "\n";
+      result.errors += "Cannot write letter file: " + shown(name, windows) + ": " + why + "\n";
       continue;
     }
     const std::string key = windows ? lowerAscii(name) : name;
     const auto [created, first] = nameByKey.emplace(key, name);
     if (!first)
       result.errors +=
-          "Letter file overwrites an earlier participant's letter: " + shown(name) + "\n";
+          "Letter file overwrites an earlier participant's letter: " + shown(name, windows) + "\n";
     result.files[created->second] = letterText(p);
   }
   return result;

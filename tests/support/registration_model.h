@@ -54,8 +54,9 @@ std::string letterText(const Person& p);
 // (device names refused, names compared without regard to ASCII case).
 Letters letters(const Reading& reading, bool windows);
 
-// Why the program must refuse to create a letter of this name, in the words
-// of its message; empty when it must not.
+// Why the program must refuse to create a letter of this name by its bytes
+// or characters, in the words of its message; empty when it must not. The
+// letters add the length: past 255 bytes, on Windows 255 UTF-16 units.
 std::string refusal(const std::string& name, bool windows);
 
 // Text for standard output: one "Error line #: N" line per bad record.
