@@ -126,7 +126,6 @@ class TokenReader {
   const char* end = nullptr;
   std::uint64_t line = 1;
   std::uint64_t tokenStartLine = 0;
-  bool afterCarriageReturn = false;
   bool started = false;
   bool exhausted = false;
 };
@@ -151,7 +150,7 @@ inline std::size_t TokenReader::nextTokens(std::string_view* tokens, std::size_t
 
 inline bool TokenReader::nextInBlock(std::string_view* token, std::size_t keep) {
   const char* start = next;
-  if (start == end || afterCarriageReturn) return false;
+  if (start == end) return false;
   // The blank after the block: what *start and tokenEnd() read at the end.
   assert(*end == ' ');
   std::uint64_t lines = line;
