@@ -18,6 +18,7 @@ class HeldText {
  public:
   static constexpr std::size_t kInline = 16;
 
+  // cppcheck-suppress uninitMemberVar
   HeldText() = default;
   HeldText(const HeldText&) = delete;
   HeldText& operator=(const HeldText&) = delete;
@@ -35,7 +36,9 @@ class HeldText {
 
   std::unique_ptr<char[]> outside;  // the bytes of a long text, else empty
   std::size_t size = 0;
-  char inside[kInline] = {};
+  // Left unset by the constructor, which costs a participant's three fields
+  // their zeroing: only the first size bytes are ever read.
+  char inside[kInline];
 };
 
 inline void HeldText::assign(std::string_view text) {
