@@ -20,6 +20,8 @@
 namespace conference {
 namespace {
 
+using namespace std::string_literals;
+
 struct TableCase : support::NamedCase {
   std::string bytes;
   std::vector<std::string> slots;
@@ -104,7 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "A Ann Lee Dr\n\nA Zed",
                   {"A Ann Lee Dr", "A Zed  "},
                   "Error line #: 3\n"},
-        TableCase{"TagAloneAtEnd", "A", {"A   "}, "Error line #: 1\n"}),
+        TableCase{"TagAloneAtEnd", "A", {"A   "}, "Error line #: 1\n"},
+        // Tags and kinds are told by their one byte: a longer token that
+        // starts with one, or a NUL byte, is none of them.
+        TableCase{"TagsAndKindsAreOneByteExactly",
+                  "A Ann Lee SS\nPS\nSA\n\0\nA\0\nA Bob Tan S 5"s,
+                  {"A Ann Lee SS", "S Bob Tan 5"},
+                  "Error line #: 2\nError line #: 3\nError line #: 4\nError line #: 5\n"}),
     support::caseName);
 
 // A buffer over bytes that cannot seek, as a pipe's.

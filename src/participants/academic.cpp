@@ -18,14 +18,14 @@ void Academic::writeLetter() const {
   writer->write(
       first, last,
       {writer->compose(
-           "To: ", title, " ", first, " ", last, ",\nDear ", title, " ", last,
+           "To: ", title.view(), " ", first, " ", last, ",\nDear ", title.view(), " ", last,
            ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
            "our conference. I wish\nto kindly remind you the outstanding fee of $100.\n\n"),
        "The organiser.\n\n"});
 }
 
-void Academic::setTitle(std::string_view newTitle) { replaceText(&title, newTitle); }
+void Academic::setTitle(std::string_view newTitle) { title.assign(newTitle); }
 
-std::string Academic::getTitle() const { return title; }
+std::string Academic::getTitle() const { return std::string(title.view()); }
 
 }  // namespace conference

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "participants/participant.h"
+#include "text/held_text.h"
 
 namespace conference {
 
@@ -22,7 +23,7 @@ class Academic final : public Participant {
   std::string getTitle() const;
 
  private:
-  std::string title;
+  HeldText title;
 };
 
 }  // namespace conference

@@ -6,24 +6,13 @@ Participant::Participant() = default;
 
 Participant::~Participant() = default;
 
-void Participant::replaceText(std::string* field, std::string_view text) {
-  // A new participant's field is empty, and appending to it costs less than
-  // replacing it; text that may be the field's own goes through assign,
-  // which allows that.
-  if (field->empty()) {
-    field->append(text);
-  } else {
-    field->assign(text);
-  }
-}
+void Participant::setFirstName(std::string_view name) { firstName.assign(name); }
 
-void Participant::setFirstName(std::string_view name) { replaceText(&firstName, name); }
+std::string Participant::getFirstName() const { return std::string(firstName.view()); }
 
-std::string Participant::getFirstName() const { return firstName; }
+void Participant::setLastName(std::string_view name) { lastName.assign(name); }
 
-void Participant::setLastName(std::string_view name) { replaceText(&lastName, name); }
-
-std::string Participant::getLastName() const { return lastName; }
+std::string Participant::getLastName() const { return std::string(lastName.view()); }
 
 void Participant::setSkipLetter(bool skip) { skipLetter = skip; }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "letters/letter_writer.h"
+#include "text/held_text.h"
 
 namespace conference {
 
@@ -32,8 +33,8 @@ class Participant {
   // The names as held, for a caller that must not allocate, such as the
   // report of a letter lost for want of memory. Valid until the name is set
   // again or the participant goes.
-  std::string_view firstNameView() const { return firstName; }
-  std::string_view lastNameView() const { return lastName; }
+  std::string_view firstNameView() const { return firstName.view(); }
+  std::string_view lastNameView() const { return lastName.view(); }
 
   // A participant that skips its letter gets none from the letter pass.
   void setSkipLetter(bool skip);
@@ -56,10 +57,6 @@ class Participant {
  protected:
   Participant();
 
-  // Makes *field hold text, for the setters; text may be a view of *field
-  // itself. Throws std::bad_alloc, leaving *field as it was.
-  static void replaceText(std::string* field, std::string_view text);
-
   // The writer of the current scope, for the letter's composing; nullptr
   // when there is none, or when that writer refused the letter's name before
   // anything is copied from it (LetterWriter::refusesBeforeComposing(),
@@ -67,14 +64,14 @@ class Participant {
   // Inline, as every letter asks; the fields themselves, not the getters'
   // copies, so that a name too long for any file costs nothing more.
   LetterWriter* getWriterForLetter() const {
-    const bool refused =
-        letterWriter != nullptr && letterWriter->refusesBeforeComposing(firstName, lastName);
+    const bool refused = letterWriter != nullptr &&
+                         letterWriter->refusesBeforeComposing(firstName.view(), lastName.view());
     return refused ? nullptr : letterWriter;
   }
 
  private:
-  std::string firstName;
-  std::string lastName;
+  HeldText firstName;
+  HeldText lastName;
   LetterWriter* letterWriter = nullptr;
   bool skipLetter = false;
 };

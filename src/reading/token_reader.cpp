@@ -16,7 +16,7 @@ constexpr std::size_t kByteOrderMarkSize = sizeof kByteOrderMark - 1;
 TokenReader::TokenReader(std::streambuf& source, std::size_t blockSize, std::uint64_t limit)
     : source(source, limit),
       blockCapacity(std::max(blockSize, kMinBlockSize)),
-      block(std::make_unique<char[]>(blockCapacity + 1)) {}
+      block(std::make_unique<char[]>(blockCapacity + kTokenScanReach)) {}
 
 TokenReader::~TokenReader() = default;
 
@@ -45,19 +45,21 @@ bool TokenReader::refill() {
 }
 
 // The loops work on locals: a store to a member inside them would have to
-// be redone every byte, as the bytes read might alias it.
+// be redone every byte, as the bytes read might alias it. A CR at a block's
+// end is carried only here: the call goes on into the next block, and
+// returns before a token or at the end of the input, so no other reader of
+// white space ever starts after a CR whose LF it could count again.
 bool TokenReader::skipWhiteSpace() {
+  bool cr = false;
   for (;;) {
     const char* p = next;
     const char* const stop = end;
     std::uint64_t lines = line;
-    bool cr = afterCarriageReturn;
     for (; p != stop; ++p) {
       const char c = *p;
       if (!isWhiteSpace(c)) {
         next = p;
         line = lines;
-        afterCarriageReturn = false;
         return true;
       }
       if (c == '\n') {
@@ -70,7 +72,6 @@ bool TokenReader::skipWhiteSpace() {
     }
     next = p;
     line = lines;
-    afterCarriageReturn = cr;
     if (!refill()) return false;
   }
 }

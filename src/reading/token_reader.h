@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "reading/limited_source.h"
+#include "reading/token_scan.h"
 
 namespace conference {
 
@@ -93,7 +94,7 @@ class TokenReader {
   // input, true when positioned on a byte of a token.
   bool skipWhiteSpace();
   // The end of the token run that starts at p, within the current block,
-  // whose blank sentinel stops it at the latest.
+  // whose blank sentinel stops it at the latest (token_scan.h).
   static const char* tokenEnd(const char* p);
   // Moves past the token that starts at next, keeping at most keep bytes of
   // it in *token; a token that runs over a block boundary is kept in spilled.
@@ -107,21 +108,13 @@ class TokenReader {
   void keepHeldTokens();
 
   // Whether c separates tokens: blank, tab, LF, CR, vertical tab, form feed.
-  static bool isWhiteSpace(char c);
-  // The bytes that separate tokens, one flag each.
-  struct WhiteSpaceTable {
-    bool byByte[256] = {};
-    constexpr WhiteSpaceTable() {
-      for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'}) {
-        byByte[static_cast<unsigned char>(c)] = true;
-      }
-    }
-  };
-  static const WhiteSpaceTable kWhiteSpace;
+  static bool isWhiteSpace(char c) { return isTokenWhiteSpace(c); }
 
   LimitedSource source;
   const std::size_t blockCapacity;
-  const std::unique_ptr<char[]> block;  // blockCapacity bytes and a sentinel
+  // blockCapacity bytes, the sentinel and what the group scan may read
+  // after it.
+  const std::unique_ptr<char[]> block;
   // Holds a token that runs over a block boundary.
   std::string spill;
   // The tokens of one nextTokens() call, while it reads them, and storage
@@ -133,16 +126,9 @@ class TokenReader {
   const char* end = nullptr;
   std::uint64_t line = 1;
   std::uint64_t tokenStartLine = 0;
-  bool afterCarriageReturn = false;
   bool started = false;
   bool exhausted = false;
 };
-
-inline constexpr TokenReader::WhiteSpaceTable TokenReader::kWhiteSpace{};
-
-inline bool TokenReader::isWhiteSpace(char c) {
-  return kWhiteSpace.byByte[static_cast<unsigned char>(c)];
-}
 
 inline bool TokenReader::nextToken(std::string_view* token) {
   return nextInBlock(token, std::string::npos) || nextAcrossBlocks(token, std::string::npos);
@@ -164,7 +150,7 @@ inline std::size_t TokenReader::nextTokens(std::string_view* tokens, std::size_t
 
 inline bool TokenReader::nextInBlock(std::string_view* token, std::size_t keep) {
   const char* start = next;
-  if (start == end || afterCarriageReturn) return false;
+  if (start == end) return false;
   // The blank after the block: what *start and tokenEnd() read at the end.
   assert(*end == ' ');
   std::uint64_t lines = line;
@@ -187,10 +173,7 @@ inline bool TokenReader::nextInBlock(std::string_view* token, std::size_t keep) 
   return true;
 }
 
-inline const char* TokenReader::tokenEnd(const char* p) {
-  while (!isWhiteSpace(*p)) ++p;
-  return p;
-}
+inline const char* TokenReader::tokenEnd(const char* p) { return scanTokenEnd(p); }
 
 }  // namespace conference
 

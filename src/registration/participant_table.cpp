@@ -24,6 +24,11 @@ namespace {
 constexpr const char* kRegistrationFile = "participants.txt";
 constexpr std::int32_t kMaxSlots = std::numeric_limits<std::int32_t>::max();
 
+// The byte of a one-byte token, or NUL for any other: each tag and kind that
+// the records name is one byte other than NUL, so one compare of a byte
+// tells them, where a compare of views tests the size and then the bytes.
+char oneByteOf(std::string_view token) { return token.size() == 1 ? token[0] : '\0'; }
+
 // Whether the letter pass writes a letter for what a slot holds.
 bool getsLetter(const Participant* participant) {
   return participant != nullptr && !participant->getSkipLetter();
@@ -101,8 +106,8 @@ ArenaParticipant ParticipantTable::readParticipant(TokenReader& reader, bool* co
   // record lingers in a missing one; each is copied once, into its field.
   std::string_view fields[3];
   *complete = reader.nextTokens(fields, 3) == 3;
-  const auto [firstName, lastName, kind] = fields;
-  if (*complete && kind == "S") {
+  const auto& [firstName, lastName, kind] = fields;
+  if (*complete && oneByteOf(kind) == 'S') {
     auto student = arena.make<Student>();
     student->setFirstName(firstName);
     student->setLastName(lastName);
@@ -132,14 +137,15 @@ std::error_code ParticipantTable::readRecords(std::streambuf& source) {
   std::string_view tag;
   while (reader.nextTag(&tag)) {
     const std::uint64_t line = reader.tokenLine();
-    if (tag == "P") continue;
-    if (tag == "S") {
+    const char byte = oneByteOf(tag);
+    if (byte == 'P') continue;
+    if (byte == 'S') {
       if (storedCount == 0) {
         reporter.badRecord(line);
       } else {
         slot(storedCount - 1)->setSkipLetter(true);
       }
-    } else if (tag == "A") {
+    } else if (byte == 'A') {
       bool complete = false;
       ArenaParticipant participant = readParticipant(reader, &complete);
       if (!store(std::move(participant), &storedCount) || !complete) reporter.badRecord(line);

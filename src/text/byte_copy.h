@@ -20,16 +20,16 @@ void copyHeadAndTail(char* out, const char* from, std::size_t size) {
   storeWord(out + size - sizeof(Word), tail);
 }
 
-// Copies piece to out, which must not overlap it and must have room for it,
-// and returns the end of the copy. A piece of up to 16 bytes, as names and
-// titles are, is copied inline as two words that may overlap, which costs
-// less than a call; a longer one by memcpy.
-inline char* copyBytes(char* out, std::string_view piece) {
+// Copies piece, at most 16 bytes long, to out, which must have room for it,
+// and returns the end of the copy: as two words that may overlap, or the
+// first, middle and last byte, which costs less than a call. piece may
+// overlap out when it starts at or after out: each word path loads both
+// words before it stores, and the byte path copies forwards, so no byte is
+// read after a store has overwritten it.
+inline char* copyShortBytes(char* out, std::string_view piece) {
   const std::size_t size = piece.size();
   const char* const from = piece.data();
-  if (size > 16) {
-    std::memcpy(out, from, size);
-  } else if (size >= 8) {
+  if (size >= 8) {
     copyHeadAndTail<std::uint64_t>(out, from, size);
   } else if (size >= 4) {
     copyHeadAndTail<std::uint32_t>(out, from, size);
@@ -39,6 +39,17 @@ inline char* copyBytes(char* out, std::string_view piece) {
     out[size - 1] = from[size - 1];
   }
   return out + size;
+}
+
+// Copies piece to out, which must not overlap it and must have room for it,
+// and returns the end of the copy. A piece of up to 16 bytes, as names and
+// titles are, is copied inline by copyShortBytes(); a longer one by memcpy.
+inline char* copyBytes(char* out, std::string_view piece) {
+  if (piece.size() > 16) {
+    std::memcpy(out, piece.data(), piece.size());
+    return out + piece.size();
+  }
+  return copyShortBytes(out, piece);
 }
 
 }  // namespace conference
