@@ -40,9 +40,9 @@ class LetterFile {
 
   // Closes the file. Returns no error when the whole letter reached it.
   // When a write failed, removes the letter and returns that failure; when
-  // only the closing failed, or the removal, returns that failure and keeps
-  // the file, which may be incomplete: wasKept() then says so. Requires an
-  // open letter.
+  // only the closing failed, returns its failure and keeps the file, which
+  // may be incomplete, as it keeps one whose removal failed: wasKept() then
+  // says so. Requires an open letter.
   std::error_code close();
 
   // Whether close() or abandon() kept the file of a failed letter.

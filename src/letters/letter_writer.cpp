@@ -12,7 +12,10 @@ LetterWriter::LetterWriter(Reporter& reporter, std::size_t expectedLetters)
   written.reserve(expectedLetters);
 }
 
-LetterWriter::~LetterWriter() = default;
+LetterWriter::~LetterWriter() {
+  // An interruption still recorded ends the run with the guard.
+  if (interruptions.interrupted()) reporter.payOwedNotice();
+}
 
 bool LetterWriter::refusesLongName(std::string_view firstName, std::string_view lastName) {
   const std::array<std::string_view, 4> name = letterName(firstName, lastName);
@@ -48,7 +51,7 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
     const std::error_code failure = letter.abandon();
     // A letter left behind is said before the run ends.
     if (letter.wasKept()) reporter.letterMayBeIncomplete(letter.getName(), failure);
-    interruptions.endByInterruption();
+    endByInterruption();
   }
   const std::error_code failure = letter.close();
   // The letter is whole, kept or gone: an interruption now leaves it as it
@@ -68,8 +71,14 @@ void LetterWriter::reportNotWritten(std::string_view firstName, std::string_view
   reporter.letterNotWritten({name[0], name[1], name[2], name[3]}, reason);
 }
 
-void LetterWriter::endIfInterrupted() const {
-  if (interruptions.interrupted()) interruptions.endByInterruption();
+void LetterWriter::endIfInterrupted() {
+  if (interruptions.interrupted()) endByInterruption();
+}
+
+void LetterWriter::endByInterruption() {
+  // The run ends by the signal: no destructor will try the owed notice.
+  reporter.payOwedNotice();
+  interruptions.endByInterruption();
 }
 
 }  // namespace conference

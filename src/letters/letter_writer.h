@@ -78,7 +78,10 @@ class LetterWriter {
   bool refusesLongName(std::string_view firstName, std::string_view lastName);
   // Ends the program when the user has interrupted it; for the moments when
   // no letter is open.
-  void endIfInterrupted() const;
+  void endIfInterrupted();
+  // Ends the program by the user's interruption, once the notice of lost
+  // messages, if owed, has been tried.
+  [[noreturn]] void endByInterruption();
 
   Reporter& reporter;
   const std::size_t longestName = platform::longestFileName();

@@ -55,12 +55,16 @@ class Reporter {
   void letterNotWritten(std::initializer_list<std::string_view> name, std::error_code reason);
 
   // "Cannot write letter file: NAME: REASON; the file is kept and may be
-  // incomplete", NAME shown as by letterNotWritten(), for a letter whose
-  // closing failed.
+  // incomplete", NAME shown as by letterNotWritten(), for a failed letter
+  // that stays in the folder: its closing failed, or its removal.
   void letterMayBeIncomplete(std::string_view name, std::error_code reason);
 
   // "Letter file overwrites an earlier participant's letter: NAME".
   void letterOverwrites(std::string_view name);
+
+  // Writes the notice of lost messages on errors, if it is owed: for an
+  // owner about to end the run otherwise than by returning.
+  void payOwedNotice();
 
  private:
   // A stream, and whether the reporter left its file in the middle of a
@@ -70,8 +74,6 @@ class Reporter {
     bool& midLine;
   };
 
-  // Writes the notice of lost messages on errors, if it is owed.
-  void payOwedNotice();
   // text, then the pieces of a name shown as by letterNotWritten(), then
   // ": " and the text of reason when there is one, as one line on errors.
   void errorLine(std::string_view text, std::initializer_list<std::string_view> name = {},

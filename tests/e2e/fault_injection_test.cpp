@@ -511,6 +511,24 @@ TEST_F(FaultInjection, NoticeOfLostMessagesWaitsForRoom) {
       << result.err;
 }
 
+// The notice owed is tried once more when the user's interruption ends the
+// run, which no destructor sees.
+TEST_F(FaultInjection, NoticeOfLostMessagesIsTriedBeforeAnInterruptionEndsTheRun) {
+  REQUIRE_STRACE();
+  writeFile(scratch.run() / "participants.txt", "x\nA Ann Lee Dr\n");
+  ChildSetup setup;
+  // The message and the notice's first try fail; the first letter's open
+  // brings the interruption.
+  underStrace(&setup,
+              {"-P", (scratch.capture() / "stdout").string(), "-P",
+               (scratch.capture() / "stderr").string(), "-P", "Ann.Lee.txt", "-e",
+               "inject=write:error=ENOSPC:when=1..2", "-e", "inject=openat:signal=SIGINT:when=1"});
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.signal, SIGINT);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Cannot write to standard output\n");
+}
+
 // A failed letter is forgotten, so a later letter of the same name is no
 // overwrite of it.
 TEST_F(FaultInjection, FailedLetterIsNoEarlierLetter) {
