@@ -66,10 +66,12 @@ class OutputFile {
   // by then stays: a symbolic link, a directory, a device, another
   // program's file. On Windows that is sure only while the file is open,
   // since nothing can take its name then; the moment between its closing
-  // and its removal is not guarded. Returns false when the file may still
-  // be under the name: its identity or the name's status could not be
-  // read, or the removal failed; else true. Requires an open file, since
-  // once it is closed the file under the name may be anyone's.
+  // and its removal is not guarded. On POSIX, where no call removes by
+  // descriptor, neither is the moment between the name's status and its
+  // removal. Returns false when the file may still be under the name: its
+  // identity or the name's status could not be read, or the removal failed;
+  // else true. Requires an open file, since once it is closed the file
+  // under the name may be anyone's.
   bool discard() noexcept;
 
  private:
