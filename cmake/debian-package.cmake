@@ -30,9 +30,6 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed/conference-letters.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${debian_dir}/copyright ${CMAKE_CURRENT_BINARY_DIR}/compressed/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# Lintian's tags that do not apply to this package, each with its reason.
-install(FILES ${debian_dir}/lintian-overrides
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME})
 # The example the manual page's EXAMPLES runs; a file this small stays
 # uncompressed, as Debian ships examples.
 install(FILES ${PROJECT_SOURCE_DIR}/example/participants.txt
