@@ -55,11 +55,31 @@ int madeAgain(const Call& call) {
 // them would take the lines written there.
 constexpr int kFirstFileDescriptor = 3;
 
+// Closes descriptor and removes name only if it still holds the regular
+// file that descriptor has open, known by its identity, so that a file put
+// under the name since is never the one removed. Returns false when the
+// file may still be under the name: its identity or the name's status could
+// not be read, or the removal failed; else true.
+bool closeAndRemoveIfStill(const char* name, int descriptor) {
+  struct stat opened {};
+  const bool known = madeAgain([&] { return fstat(descriptor, &opened); }) == 0;
+  ::close(descriptor);
+  if (!known) return false;
+  struct stat now {};
+  // A name that no longer holds the file has none of it left to remove.
+  if (madeAgain([&] { return lstat(name, &now); }) != 0) return errno == ENOENT;
+  if (!S_ISREG(now.st_mode) || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) {
+    return true;
+  }
+  return madeAgain([&] { return unlink(name); }) == 0 || errno == ENOENT;
+}
+
 // Opens name as open(2) does, made again when a signal cut it short, on a
 // descriptor above the standard streams even where one was closed and
 // nothing could stand in for it: one taken is moved up, which costs a
-// comparison where the streams are open. Returns the descriptor, or -1 with
-// errno set.
+// comparison where the streams are open. A file that the open made, and
+// that cannot be moved up, is removed again. Returns the descriptor, or -1
+// with errno set.
 int openFile(const char* name, int flags, mode_t mode = 0) {
   int descriptor = -1;
   do {
@@ -68,7 +88,11 @@ int openFile(const char* name, int flags, mode_t mode = 0) {
   if (descriptor < 0 || descriptor >= kFirstFileDescriptor) return descriptor;
   const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, kFirstFileDescriptor);
   const int error = errno;
-  ::close(descriptor);
+  if (moved < 0 && (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) {
+    closeAndRemoveIfStill(name, descriptor);
+  } else {
+    ::close(descriptor);
+  }
   errno = error;
   return moved;
 }
@@ -243,19 +267,9 @@ std::error_code OutputFile::close() {
 }
 
 bool OutputFile::discard() noexcept {
-  // Known by its identity while it is open, so that a file put under its
-  // name since is never the one removed.
-  struct stat opened {};
-  const bool known = madeAgain([&] { return fstat(descriptorOf(handle), &opened); }) == 0;
-  close();
-  if (!known) return false;
-  struct stat now {};
-  // A name that no longer holds the file has none of it left to remove.
-  if (madeAgain([&] { return lstat(name.data(), &now); }) != 0) return errno == ENOENT;
-  if (!S_ISREG(now.st_mode) || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) {
-    return true;
-  }
-  return madeAgain([&] { return unlink(name.data()); }) == 0 || errno == ENOENT;
+  const int descriptor = descriptorOf(handle);
+  handle = kClosed;
+  return closeAndRemoveIfStill(name.data(), descriptor);
 }
 
 InputFile::~InputFile() {
