@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -145,6 +147,36 @@ TEST(ParticipantTable, RecordPassStartsAfresh) {
   }
   ASSERT_EQ(table.getSlotCount(), 1);
   EXPECT_EQ(support::describe(table.getParticipant(0)), "A Cy Do Dr");
+}
+
+// Places are bumped with no alignment check of their own: across several
+// blocks, of both sizes in turn, each participant is aligned and keeps its
+// own fields, and a released arena hands out places again.
+TEST(ParticipantArena, PlacesAreAlignedAndApartAcrossBlocks) {
+  const std::size_t perBlock =
+      ParticipantArena::kBlockBytes / ParticipantArena::placeSize<Academic>();
+  const std::size_t count = 3 * perBlock + 7;
+  ParticipantArena arena;
+  for (int round = 0; round < 2; ++round) {
+    std::vector<ArenaParticipant> made;
+    for (std::size_t index = 0; index < count; ++index) {
+      ArenaParticipant participant;
+      if (index % 2 == 0) {
+        participant = arena.make<Student>();
+      } else {
+        participant = arena.make<Academic>();
+      }
+      participant->setFirstName(std::to_string(index));
+      made.push_back(std::move(participant));
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+      const auto address = reinterpret_cast<std::uintptr_t>(made[index].get());
+      ASSERT_EQ(address % ParticipantArena::kPlaceAlign, 0u) << index;
+      ASSERT_EQ(made[index]->getFirstName(), std::to_string(index));
+    }
+    made.clear();
+    arena.release();
+  }
 }
 
 // The invariants that the code only relies on, which debug builds (the

@@ -3,10 +3,11 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <memory_resource>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "participants/participant.h"
 
@@ -44,7 +45,7 @@ class ParticipantArena {
   // std::bad_alloc when there is no memory for it.
   template <typename Kind>
   std::unique_ptr<Kind, DestroyInArena> make() {
-    void* const place = memory.allocate(sizeof(Kind), alignof(Kind));
+    void* const place = bump(placeSize<Kind>());
     std::unique_ptr<Kind, DestroyInArena> participant(::new (place) Kind());
 #ifndef NDEBUG
     participant.get_deleter().arena = this;
@@ -56,13 +57,53 @@ class ParticipantArena {
   // Gives back the memory of every participant made so far.
   void release() {
     assert(alive == 0);
-    memory.release();
+    blocks.clear();
+    next = nullptr;
+    end = nullptr;
   }
+
+  // The bytes that a Kind takes from a block: its size rounded up to
+  // kPlaceAlign, so that every place bump() hands out stays so aligned.
+  template <typename Kind>
+  static constexpr std::size_t placeSize() {
+    static_assert(alignof(Kind) <= kPlaceAlign, "a participant aligned beyond a block's places");
+    static_assert(sizeof(Kind) <= kBlockBytes, "a participant larger than a block");
+    return (sizeof(Kind) + kPlaceAlign - 1) / kPlaceAlign * kPlaceAlign;
+  }
+
+  static constexpr std::size_t kPlaceAlign = alignof(std::max_align_t);
+  static constexpr std::size_t kBlockBytes = 256 * 1024;
 
  private:
   friend struct DestroyInArena;
 
-  std::pmr::monotonic_buffer_resource memory;
+  // The memory of a block, left unset: its constructor is its own, so that
+  // std::make_unique does not zero it.
+  struct Block {
+    Block() {}  // NOLINT: not = default, which would zero the bytes
+    alignas(kPlaceAlign) std::byte bytes[kBlockBytes];
+  };
+
+  // A place of size bytes, a multiple of kPlaceAlign no larger than a block.
+  // Safe without std::align: blocks start kPlaceAlign-aligned and every
+  // size taken is a multiple of it, so next always is too. Throws
+  // std::bad_alloc when a new block cannot be had.
+  void* bump(std::size_t size) {
+    assert(size % kPlaceAlign == 0 && size <= kBlockBytes);
+    if (static_cast<std::size_t>(end - next) < size) {
+      blocks.push_back(std::make_unique<Block>());
+      next = blocks.back()->bytes;
+      end = next + kBlockBytes;
+    }
+    std::byte* const place = next;
+    assert(reinterpret_cast<std::uintptr_t>(place) % kPlaceAlign == 0);
+    next += size;
+    return place;
+  }
+
+  std::vector<std::unique_ptr<Block>> blocks;
+  std::byte* next = nullptr;  // the free bytes of the last block
+  std::byte* end = nullptr;
 #ifndef NDEBUG
   std::size_t alive = 0;  // participants made and not yet destroyed
 #endif

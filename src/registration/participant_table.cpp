@@ -208,10 +208,9 @@ bool ParticipantTable::store(ArenaParticipant participant, std::int32_t* storedC
 }
 
 void ParticipantTable::clear() {
-  if (participants != nullptr) {
-    // In slot order, as the participants were stored; then the array goes.
-    for (std::int32_t index = 0; index < slotCount; ++index) slot(index).reset();
-  }
+  // The array's own destruction destroys each participant, with its slot,
+  // in one pass: resetting the slots first made it a second pass over
+  // empty slots. Every participant goes before the arena's memory.
   participants.reset();
   arena.release();
   slotCount = 0;

@@ -18,8 +18,8 @@ namespace conference {
 // The participants of one run, in the order of their A records, read from
 // the registration file "participants.txt" in two passes. Owns every
 // participant it stores, each in its slot, and their memory in its arena,
-// until it is emptied or destroyed: then each participant is destroyed in
-// slot order, then the slots, then the arena's memory.
+// until it is emptied or destroyed: then each participant is destroyed
+// with its slot, the last slot first, then the arena's memory.
 class ParticipantTable {
  public:
   // Every bad record and failure is reported through reporter, which must
