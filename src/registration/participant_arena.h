@@ -71,7 +71,9 @@ class ParticipantArena {
     return (sizeof(Kind) + kPlaceAlign - 1) / kPlaceAlign * kPlaceAlign;
   }
 
-  static constexpr std::size_t kPlaceAlign = alignof(std::max_align_t);
+  // What the participants' members need (checked for each kind above), not
+  // std::max_align_t's 16, which would pad every participant.
+  static constexpr std::size_t kPlaceAlign = alignof(std::uint64_t);
   static constexpr std::size_t kBlockBytes = 256 * 1024;
 
  private:
