@@ -74,7 +74,7 @@ class ParticipantArena {
   // What the participants' members need (checked for each kind above), not
   // std::max_align_t's 16, which would pad every participant.
   static constexpr std::size_t kPlaceAlign = alignof(std::uint64_t);
-  static constexpr std::size_t kBlockBytes = 256 * 1024;
+  static constexpr std::size_t kBlockBytes = std::size_t{256} * 1024;
 
  private:
   friend struct DestroyInArena;
