@@ -161,6 +161,48 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceCase{"Lpt0", u"LPT0.x.txt", false}),
     support::caseName);
 
+struct UnheldCase : support::NamedCase {
+  const char* fileName;
+  std::errc failure;
+  std::error_code reason;
+};
+
+class UnheldNames : public testing::TestWithParam<UnheldCase> {};
+
+// A create that fails as a folder's file system fails for a character that
+// it cannot hold is said to be for that character; any other keeps the
+// system's own words.
+TEST_P(UnheldNames, AreSaidByTheCharacterOnlyForTheFileSystemsFailures) {
+  const UnheldCase& c = GetParam();
+  EXPECT_EQ(platform::unheldNameRefusal(c.fileName, std::make_error_code(c.failure)), c.reason);
+}
+
+const std::error_code kNoSuchFile = std::make_error_code(std::errc::no_such_file_or_directory);
+const std::error_code kDenied = std::make_error_code(std::errc::permission_denied);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnheldNames,
+    testing::Values(UnheldCase{"ColonOnExfat", "a:b.c.txt", std::errc::no_such_file_or_directory,
+                               platform::unheldCharacterRefusal(':')},
+                    UnheldCase{"FirstOfSeveral", "a?b*c.txt", std::errc::invalid_argument,
+                               platform::unheldCharacterRefusal('?')},
+                    UnheldCase{"BackslashOnFuseFat", "a\\b.txt", std::errc::operation_not_permitted,
+                               platform::unheldCharacterRefusal('\\')},
+                    UnheldCase{"EachOfThem", "\"<>|.txt", std::errc::invalid_argument,
+                               platform::unheldCharacterRefusal('"')},
+                    UnheldCase{"PlainNameKeepsTheSystemsWords", "Ann.Lee.txt",
+                               std::errc::no_such_file_or_directory, kNoSuchFile},
+                    UnheldCase{"OtherFailureKeepsTheSystemsWords", "a:b.c.txt",
+                               std::errc::permission_denied, kDenied}),
+    support::caseName);
+
+TEST(UnheldNames, SayWhichCharacter) {
+  EXPECT_EQ(platform::unheldCharacterRefusal(':').message(),
+            "the file system here cannot hold ':' in a name");
+  EXPECT_EQ(platform::make_error_code(platform::Refusal::kReadOnly).message(),
+            "the file is read-only");
+}
+
 struct WideCase : support::NamedCase {
   std::u16string wide;
   std::error_code refusal;

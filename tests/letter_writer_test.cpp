@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <set>
 #include <string>
@@ -23,13 +24,12 @@ namespace fs = std::filesystem;
 #ifdef _WIN32
 constexpr const char* kLineEnd = "\r\n";
 // The system's text, as Wine gives it.
-constexpr const char* kDirectoryReason = "Access denied.";
 constexpr const char* kTooLongReason = "File name is too long.";
 #else
 constexpr const char* kTooLongReason = "File name too long";
 constexpr const char* kLineEnd = "\n";
-constexpr const char* kDirectoryReason = "Is a directory";
 #endif
+constexpr const char* kDirectoryReason = "Is a directory";
 
 class LetterWriterTest : public testing::Test {
  protected:
@@ -148,19 +148,14 @@ TEST_F(LetterWriterTest, ParticipantWithANamePastTheLimitGetsOneRefusal) {
 struct SharedFileCase : support::NamedCase {
   const char* first;  // the first names of two letters to Lee, in order
   const char* second;
-  bool oneFile;  // whether Windows' file system takes the two names as one file
 };
 
 class LetterWriterSharedFile : public LetterWriterTest,
                                public testing::WithParamInterface<SharedFileCase> {};
 
-// Against the file system itself: the later letter is said to overwrite the
-// earlier one exactly when both went to one file.
+// Against the file system itself, whichever it is: the later letter is said
+// to overwrite the earlier one exactly when both went to one file.
 TEST_P(LetterWriterSharedFile, SaysSoExactlyWhenTheFileSystemTakesBothNamesAsOne) {
-#ifndef _WIN32
-  GTEST_SKIP() << "on POSIX a letter's key is its name's bytes, as most file systems here "
-                  "tell names apart";
-#else
   const SharedFileCase& c = GetParam();
   {
     LetterWriter writer(reporter);
@@ -173,7 +168,7 @@ TEST_P(LetterWriterSharedFile, SaysSoExactlyWhenTheFileSystemTakesBothNamesAsOne
   for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
     files.insert(entry.path().filename().u8string());
   }
-  if (c.oneFile) {
+  if (files.size() == 1) {
     EXPECT_EQ(errors.str(),
               "Letter file overwrites an earlier participant's letter: " + second + "\n");
     // The file keeps the name it was created with.
@@ -184,17 +179,38 @@ TEST_P(LetterWriterSharedFile, SaysSoExactlyWhenTheFileSystemTakesBothNamesAsOne
     EXPECT_EQ(support::readFile(fs::u8path(first)), "first");
   }
   EXPECT_EQ(support::readFile(fs::u8path(second)), "second");
-#endif
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LetterWriterSharedFile,
-    testing::Values(
-        SharedFileCase{"LatinCase", "\xC3\xA9", "\xC3\x89", true},
-        SharedFileCase{"SharpSAndSs", "Stra\xC3\x9F", "STRASS", false},
-        SharedFileCase{"SupplementaryCase", "\xF0\x90\x90\xA8", "\xF0\x90\x90\x80", false},
-        SharedFileCase{"CaseBesideSupplementary", "a\xF0\x90\x90\xA8", "A\xF0\x90\x90\xA8", true}),
-    support::caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, LetterWriterSharedFile,
+                         testing::Values(SharedFileCase{"AsciiCase", "ann", "ANN"},
+                                         SharedFileCase{"LatinCase", "\xC3\xA9", "\xC3\x89"},
+                                         SharedFileCase{"GreekCase", "\xCE\xB1", "\xCE\x91"},
+                                         SharedFileCase{"CyrillicCase", "\xD0\xB4", "\xD0\x94"},
+                                         SharedFileCase{"SharpSAndSs", "Stra\xC3\x9F", "STRASS"},
+                                         SharedFileCase{"SupplementaryCase", "\xF0\x90\x90\xA8",
+                                                        "\xF0\x90\x90\x80"},
+                                         SharedFileCase{"CaseBesideSupplementary",
+                                                        "a\xF0\x90\x90\xA8", "A\xF0\x90\x90\xA8"}),
+                         support::caseName);
+
+// The file's identity decides, not its name: a letter's file renamed to a
+// later letter's name is still this run's; one put in its place is not.
+TEST_F(LetterWriterTest, SaysAnOverwriteOfThisRunsFileWhateverItsNameNow) {
+  {
+    LetterWriter writer(reporter);
+    writer.write("Ann", "Lee", {"Ann"});
+    fs::rename("Ann.Lee.txt", "Bob.Tan.txt");
+    writer.write("Bob", "Tan", {"Bob"});
+    writer.write("Cy", "Do", {"Cy"});
+    // Made before the letter's file goes, so that it cannot take its number.
+    std::ofstream("new.txt") << "someone's file";
+    fs::rename("new.txt", "Cy.Do.txt");
+    writer.write("Cy", "Do", {"Cy again"});
+  }
+  EXPECT_EQ(errors.str(), "Letter file overwrites an earlier participant's letter: Bob.Tan.txt\n");
+  EXPECT_EQ(support::readFile("Bob.Tan.txt"), "Bob");
+  EXPECT_EQ(support::readFile("Cy.Do.txt"), "Cy again");
+}
 
 TEST_F(LetterWriterTest, ParticipantWritesThroughTheWriterItIsGiven) {
   Academic academic;

@@ -52,19 +52,17 @@ TEST_F(OutputFileTest, EmptiesTheFileAndWritesTextWithThePlatformsLineEnds) {
   EXPECT_EQ(support::readFile("Ann.Lee.txt"), expected);
 }
 
-TEST_F(OutputFileTest, GivesTheSystemsErrorForADirectory) {
+TEST_F(OutputFileTest, RefusesADirectory) {
   fs::create_directory("Ann.Lee.txt");
   platform::OutputFile file;
-#ifdef _WIN32
-  EXPECT_EQ(file.open("Ann.Lee.txt"), std::errc::permission_denied);
-#else
   EXPECT_EQ(file.open("Ann.Lee.txt"), std::errc::is_a_directory);
-#endif
   EXPECT_FALSE(file.isOpen());
   EXPECT_TRUE(fs::is_directory("Ann.Lee.txt"));
 }
 
-TEST_F(OutputFileDeathTest, GivesTheSystemsErrorForAReadOnlyFile) {
+// On POSIX the system's error; Windows' read-only attribute is said as
+// such, also where the system would let the write through (Wine as root).
+TEST_F(OutputFileDeathTest, RefusesAReadOnlyFile) {
   std::ofstream("Ann.Lee.txt") << "kept";
   fs::permissions("Ann.Lee.txt", fs::perms::owner_read);
   platform::OutputFile file;
@@ -81,10 +79,7 @@ TEST_F(OutputFileDeathTest, GivesTheSystemsErrorForAReadOnlyFile) {
     EXPECT_EQ(file.open("Ann.Lee.txt"), std::errc::permission_denied);
   }
 #else
-  const std::error_code error = file.open("Ann.Lee.txt");
-  // Wine run as root writes any file, as root does.
-  if (!error) GTEST_SKIP() << "this system writes read-only files for this user";
-  EXPECT_EQ(error, std::errc::permission_denied);
+  EXPECT_EQ(file.open("Ann.Lee.txt"), platform::Refusal::kReadOnly);
 #endif
   EXPECT_FALSE(file.isOpen());
   fs::permissions("Ann.Lee.txt", fs::perms::owner_all);

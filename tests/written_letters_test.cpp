@@ -7,40 +7,94 @@
 #include <string>
 #include <string_view>
 
+#include "failing_allocations.h"
 #include "letters/key_hash.h"
+#include "platform/platform.h"
 
 namespace conference {
 namespace {
 
-std::string_view lowerAscii(std::string_view name, std::string* storage) {
-  storage->assign(name);
-  for (char& c : *storage) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return *storage;
+platform::FileIdentity identity(std::uint64_t file, std::uint64_t volume = 7) {
+  platform::FileIdentity id;
+  id.volume = volume;
+  id.low = file;
+  return id;
 }
 
-TEST(WrittenLetters, TellsFilesApartByTheirKey) {
-  WrittenLetters written(lowerAscii);
-  EXPECT_TRUE(written.add("Ann.Lee.txt"));
-  EXPECT_FALSE(written.add("Ann.Lee.txt"));
-  EXPECT_FALSE(written.add("ANN.lee.txt"));
-  EXPECT_TRUE(written.add("Ann.Lee.txt2"));
-  written.forgetLatest();
-  EXPECT_TRUE(written.add("ann.lee.TXT2"));
+// Adds what record() needs first.
+bool record(WrittenLetters* written, std::string_view name, const platform::FileIdentity& id) {
+  written->makeRoom(name.size());
+  return written->record(name, id);
 }
 
-// Past the first index size, and with forgotten keys that a lookup passes
-// over, some of them forgotten before the index grew.
-TEST(WrittenLetters, FindsEveryKeyAfterGrowingAndForgetting) {
-  WrittenLetters written(lowerAscii);
-  for (int i = 0; i < 1000; ++i) {
-    ASSERT_TRUE(written.add(std::to_string(i) + ".x.txt")) << i;
+// A file is the one written before by its identity alone, whatever the
+// names; all three parts of an identity count.
+TEST(WrittenLetters, TellsFilesApartByTheirIdentity) {
+  WrittenLetters written(true);
+  EXPECT_FALSE(record(&written, "Ann.Lee.txt", identity(10)));
+  EXPECT_TRUE(record(&written, "ann.lee.txt", identity(10)));
+  EXPECT_FALSE(record(&written, "Ann.Lee.txt", identity(11)));
+  EXPECT_FALSE(record(&written, "Ann.Lee.txt", identity(10, 8)));
+  platform::FileIdentity high = identity(10);
+  high.high = 1;
+  EXPECT_FALSE(record(&written, "Ann.Lee.txt", high));
+  EXPECT_TRUE(record(&written, "Bob.Tan.txt", high));
+}
+
+// Past the first index size, and with forgotten files that a lookup passes
+// over, some of them forgotten before the index grew; a forgotten file
+// that replaced one recorded before takes that one with it.
+TEST(WrittenLetters, FindsEveryFileAfterGrowingAndForgetting) {
+  WrittenLetters written(true);
+  for (std::uint64_t i = 1; i <= 1000; ++i) {
+    ASSERT_FALSE(record(&written, "x.txt", identity(i))) << i;
     if (i % 2 == 0) written.forgetLatest();
   }
-  for (int i = 0; i < 1000; ++i) {
-    EXPECT_EQ(written.add(std::to_string(i) + ".X.txt"), i % 2 == 0) << i;
+  for (std::uint64_t i = 1; i <= 1000; ++i) {
+    EXPECT_EQ(record(&written, "y.txt", identity(i)), i % 2 == 1) << i;
   }
+  ASSERT_TRUE(record(&written, "z.txt", identity(3)));
+  written.forgetLatest();
+  EXPECT_FALSE(record(&written, "z.txt", identity(3)));
+}
+
+// A folder whose file system gives no identity is told apart by the names'
+// bytes, from its first such file on; never by an identity again, so that
+// no two files that it numbers alike are taken for one.
+TEST(WrittenLetters, TellsFilesApartByNameWhereIdentitiesTellNothing) {
+  WrittenLetters turning(true);
+  EXPECT_FALSE(record(&turning, "Ann.Lee.txt", identity(10)));
+  EXPECT_FALSE(record(&turning, "Bob.Tan.txt", platform::FileIdentity{}));
+  EXPECT_FALSE(record(&turning, "Cy.Do.txt", identity(10)))
+      << "identities are dropped with the rule";
+  EXPECT_TRUE(record(&turning, "Bob.Tan.txt", identity(11)));
+  WrittenLetters byName(false);
+  EXPECT_FALSE(record(&byName, "Ann.Lee.txt", identity(10)));
+  EXPECT_FALSE(record(&byName, "Bob.Tan.txt", identity(10)));
+  EXPECT_FALSE(record(&byName, "ann.lee.txt", identity(10)));
+  EXPECT_TRUE(record(&byName, "Ann.Lee.txt", identity(12)));
+  byName.forgetLatest();
+  EXPECT_FALSE(record(&byName, "Ann.Lee.txt", identity(12)));
+}
+
+// Room is made before a letter is opened: without the memory for it, the
+// letter is not opened; with it, recording allocates nothing.
+TEST(WrittenLetters, RecordsWithoutAllocatingOnceRoomIsMade) {
+  WrittenLetters written(true);
+  for (std::uint64_t i = 1; i <= 200; ++i) {
+    written.makeRoom(300);
+    const support::FailingAllocations failing;
+    ASSERT_FALSE(written.record(std::string_view("x.txt"), identity(i))) << i;
+  }
+  {
+    const support::FailingAllocations failing;
+    EXPECT_THROW(written.makeRoom(std::size_t{1} << 20), std::bad_alloc);
+  }
+  // A folder that turns to names after many identities keeps its storage.
+  const std::string longName(300, 'n');
+  written.makeRoom(longName.size());
+  const support::FailingAllocations failing;
+  EXPECT_FALSE(written.record(longName, platform::FileIdentity{}));
 }
 
 // A byte dropped or read twice at the end of a key would only slow the index
@@ -62,36 +116,6 @@ TEST(KeyHash, HashesEqualKeysAlikeAndKeysDifferingInOneByteApart) {
       }
     }
   }
-}
-
-// Whether lowerAsciiOrNone() fails, as the platform's key may for want of
-// memory: a key function can reach nothing else.
-bool& keysFail() {
-  static bool fail = false;
-  return fail;
-}
-
-std::string_view lowerAsciiOrNone(std::string_view name, std::string* storage) {
-  if (keysFail()) throw std::bad_alloc();
-  return lowerAscii(name, storage);
-}
-
-// A letter that fails is forgotten even where its key cannot be made again;
-// only the latest file recorded is, also past the index's growth.
-TEST(WrittenLetters, ForgetsTheLatestFileWithoutMakingItsKey) {
-  WrittenLetters written(lowerAsciiOrNone);
-  EXPECT_TRUE(written.add("Bob.Tan.txt"));
-  EXPECT_TRUE(written.add("Ann.Lee.txt"));
-  keysFail() = true;
-  written.forgetLatest();
-  keysFail() = false;
-  EXPECT_TRUE(written.add("ANN.LEE.txt"));
-  EXPECT_FALSE(written.add("bob.tan.txt")) << "an earlier file stays recorded";
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(written.add(std::to_string(i) + ".x.txt")) << i;
-  written.forgetLatest();
-  EXPECT_TRUE(written.add("99.X.txt"));
-  EXPECT_FALSE(written.add("98.X.txt"));
-  EXPECT_FALSE(written.add("ann.lee.txt"));
 }
 
 }  // namespace

@@ -32,6 +32,11 @@ class LetterFile {
 
   bool isOpen() const { return file.isOpen(); }
 
+  // Whether open() found a file under the name, and the identity of the
+  // file it opened (platform::OutputFile). Require a successful open().
+  bool foundExisting() const { return file.foundExisting(); }
+  const platform::FileIdentity& identity() const { return file.identity(); }
+
   // Writes text, as text (the platform's line ends), straight to the
   // system: each write is one of the letter's flush points. Returns the
   // error of this or of an earlier write; does nothing once one failed.

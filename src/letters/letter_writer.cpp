@@ -8,7 +8,7 @@
 namespace conference {
 
 LetterWriter::LetterWriter(Reporter& reporter, std::size_t expectedLetters)
-    : reporter(reporter), written(platform::fileKey) {
+    : reporter(reporter), written(platform::folderIdentifiesFiles()) {
   written.reserve(expectedLetters);
 }
 
@@ -29,21 +29,24 @@ bool LetterWriter::refusesLongName(std::string_view firstName, std::string_view 
 void LetterWriter::write(std::string_view firstName, std::string_view lastName,
                          std::initializer_list<std::string_view> parts) {
   LetterFile letter(firstName, lastName);
-  // Recorded before its file is opened, so that a letter that cannot be
+  // Room made before its file is opened, so that a letter that cannot be
   // recorded for want of memory is one not written, never one that a later
-  // letter replaces unsaid. A letter that then fails is taken out again.
-  const bool first = written.add(letter.getName());
+  // letter replaces unsaid.
+  written.makeRoom(letter.getName().size());
   endIfInterrupted();
   if (const std::error_code refused = letter.open()) {
-    if (first) written.forgetLatest();
     // Nothing was opened, so an interruption has nothing to remove.
     endIfInterrupted();
     reporter.letterNotWritten({letter.getName()}, refused);
     return;
   }
+  // Asked only of a file found under the name: one made new replaced
+  // nothing, whatever file of this run had its identity before.
+  const bool writtenBefore = written.record(letter.getName(), letter.identity());
+  const bool overwrites = writtenBefore && letter.foundExisting();
   // From here until it is closed whole or removed, the letter is this run's
   // own.
-  if (!first) reporter.letterOverwrites(letter.getName());
+  if (overwrites) reporter.letterOverwrites(letter.getName());
   for (const std::string_view part : parts) {
     if (letter.write(part) || interruptions.interrupted()) break;
   }
@@ -59,7 +62,8 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
   if (failure && letter.wasKept()) {
     reporter.letterMayBeIncomplete(letter.getName(), failure);
   } else if (failure) {
-    if (first) written.forgetLatest();
+    // Its file is gone, the earlier letter's with it if it replaced one.
+    written.forgetLatest();
     reporter.letterNotWritten({letter.getName()}, failure);
   }
   endIfInterrupted();

@@ -27,7 +27,8 @@ namespace conference {
 class LetterWriter {
  public:
   // For a pass of about expectedLetters letters, which sizes the record of
-  // files written once. Files are told apart by platform::fileKey().
+  // files written once. Files are told apart as WrittenLetters tells them,
+  // by their identity where the folder gives one.
   explicit LetterWriter(Reporter& reporter, std::size_t expectedLetters = 0);
   LetterWriter(const LetterWriter&) = delete;
   LetterWriter& operator=(const LetterWriter&) = delete;
@@ -58,8 +59,8 @@ class LetterWriter {
   // flush points. A letter that cannot be written whole is reported and left
   // absent, but one whose closing alone failed, or that cannot be removed,
   // is reported as kept and perhaps incomplete, before an interruption ends
-  // the run; one whose file an earlier letter of this writer was
-  // written to is reported before it is written. Throws std::bad_alloc only
+  // the run; one that replaced a file that an earlier letter of this writer
+  // wrote is reported before it is written. Throws std::bad_alloc only
   // before its file is opened, also when the letter cannot be recorded
   // among those written. The views need live only for the call. A name
   // that refusesBeforeComposing() refuses is refused here too, after its

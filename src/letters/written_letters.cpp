@@ -1,6 +1,8 @@
 #include "letters/written_letters.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -15,7 +17,7 @@ std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash
 
 }  // namespace
 
-WrittenLetters::WrittenLetters(KeyFunction keyOf) : keyOf(keyOf) {}
+WrittenLetters::WrittenLetters(bool byIdentity) : byIdentity(byIdentity) {}
 
 WrittenLetters::~WrittenLetters() = default;
 
@@ -46,7 +48,7 @@ void WrittenLetters::resize(std::size_t count) {
 }
 
 void WrittenLetters::reserve(std::size_t count) {
-  // Most letter names take no more.
+  // Most letter names take no more, and an identity takes less.
   constexpr std::size_t kTypicalKeySize = 24;
   try {
     resize(count);
@@ -56,26 +58,46 @@ void WrittenLetters::reserve(std::size_t count) {
   }
 }
 
-bool WrittenLetters::add(std::string_view name) {
-  const std::string_view key = keyOf(name, &keyStorage);
-  const std::uint64_t hash = hashOf(key);
-  // Looked up before anything can fail for want of room, so that a file
-  // written before is always said to be.
-  Slot* slot = slots.empty() ? nullptr : &find(key, hash);
-  if (slot != nullptr && slot->offset != kEmpty) return false;
-  const auto size = static_cast<std::uint32_t>(key.size());
+void WrittenLetters::makeRoom(std::size_t nameSize) {
+  const std::size_t size = std::max(nameSize, kIdentitySize);
   // Offsets are 32 bits: a record that would pass them cannot be kept.
-  if (size != key.size() || keys.size() + size >= kRemoved) throw std::bad_alloc();
-  if (slot == nullptr || (used + 1) * 2 > slots.size()) {
-    resize(used + 1);
-    slot = &find(key, hash);
+  if (size >= kRemoved || keys.size() + size >= kRemoved) throw std::bad_alloc();
+  if (keys.capacity() - keys.size() < size) {
+    keys.reserve(std::max(keys.size() + size, keys.capacity() * 2));
   }
-  const std::size_t offset = keys.size();
+  if (slots.empty() || (used + 1) * 2 > slots.size()) resize(used + 1);
+}
+
+void WrittenLetters::clear() {
+  for (Slot& slot : slots) slot = Slot{};
+  used = 0;
+  latest = nullptr;
+  keys.clear();
+}
+
+bool WrittenLetters::record(std::string_view name, const platform::FileIdentity& identity) {
+  if (byIdentity && !identity.isKnown()) {
+    byIdentity = false;
+    clear();
+  }
+  char bytes[kIdentitySize];
+  std::string_view key = name;
+  if (byIdentity) {
+    std::memcpy(bytes, &identity.volume, sizeof identity.volume);
+    std::memcpy(bytes + 8, &identity.high, sizeof identity.high);
+    std::memcpy(bytes + 16, &identity.low, sizeof identity.low);
+    key = std::string_view(bytes, sizeof bytes);
+  }
+  const std::uint64_t hash = hashOf(key);
+  Slot& slot = find(key, hash);
+  latest = &slot;
+  if (slot.offset != kEmpty) return true;
+  assert(keys.capacity() - keys.size() >= key.size() && (used + 1) * 2 <= slots.size());
+  slot = Slot{tagOf(hash), static_cast<std::uint32_t>(keys.size()),
+              static_cast<std::uint32_t>(key.size())};
   keys.append(key);
-  *slot = Slot{tagOf(hash), static_cast<std::uint32_t>(offset), size};
   ++used;
-  latest = slot;
-  return true;
+  return false;
 }
 
 void WrittenLetters::forgetLatest() {

@@ -3,47 +3,55 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace conference {
 
-// The files that the letters of one run were written to, each by a key
-// that stands for the file as the file system finds it: two names with one
-// key are one file. Owns the keys. Recording a letter allocates nothing
-// once the storage has grown to hold it (reserve() grows it at once).
+// The files that the letters of one run were written to, each by its
+// identity, as the file system tells its files apart: a file written
+// before is one of an identity recorded before, whatever its names. In a
+// folder whose files' identities tell nothing (platform::FileIdentity
+// unknown, or platform::folderIdentifiesFiles() false), by the name's
+// bytes instead, from the first such file on. Owns its record. Recording a
+// letter allocates nothing once makeRoom() has made room for it.
 class WrittenLetters {
  public:
-  // The key of the file that a letter name opens: name itself, or a key
-  // made in *storage.
-  using KeyFunction = std::string_view (*)(std::string_view name, std::string* storage);
-
-  explicit WrittenLetters(KeyFunction keyOf);
+  // byIdentity: whether the folder's files are told apart by identity.
+  explicit WrittenLetters(bool byIdentity);
   WrittenLetters(const WrittenLetters&) = delete;
   WrittenLetters& operator=(const WrittenLetters&) = delete;
   ~WrittenLetters();
 
-  // Sizes the index and the keys' storage for count files at once, so that
-  // recording them rarely grows either. Without the memory for it, leaves
-  // both to grow as needed.
+  // Sizes the index and the record's storage for count files at once, so
+  // that recording them rarely grows either. Without the memory for it,
+  // leaves both to grow as needed.
   void reserve(std::size_t count);
 
-  // Records name's file as written. Returns true when it was not recorded
-  // before; false when an earlier letter was written to it. Throws
-  // std::bad_alloc, recording nothing, when there is no memory to make its
-  // key or to record it, so that no letter goes unrecorded.
-  bool add(std::string_view name);
+  // Makes room to record one more file whose letter's name is nameSize
+  // bytes long. Throws std::bad_alloc when there is no memory for it, so
+  // that a letter that could not be recorded is never opened.
+  void makeRoom(std::size_t nameSize);
 
-  // Forgets the file that the latest add() recorded, for its letter that
-  // then failed. Allocates nothing, so that it never fails. Requires that
-  // the latest add() returned true.
+  // Records the file of identity that the letter named name opened.
+  // Returns true when that file was recorded before; false when not, or
+  // when identity is unknown in a folder told apart by identity until now,
+  // which from then on is told apart by name, forgetting the identities
+  // recorded so far. Requires room made for it since the latest record().
+  bool record(std::string_view name, const platform::FileIdentity& identity);
+
+  // Forgets the file that the latest record() recorded, for its letter
+  // that then failed and was removed. Allocates nothing, so that it never
+  // fails. Requires a record() since the latest forgetLatest().
   void forgetLatest();
 
  private:
-  // The keys are kept one after another in one buffer, and found through an
-  // open-addressing index of 12-byte slots.
+  // The keys, an identity's bytes or a name, are kept one after another
+  // in one buffer, and found through an open-addressing index of 12-byte
+  // slots.
 
   // Where a key is in keys, and a tag from its hash that rules out nearly
   // every other key without reading it.
@@ -55,6 +63,7 @@ class WrittenLetters {
   static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
   static constexpr std::uint32_t kRemoved = kEmpty - 1;
   static constexpr std::size_t kFirstSlots = 64;
+  static constexpr std::size_t kIdentitySize = 3 * sizeof(std::uint64_t);
 
   // The key that slot records.
   std::string_view keyAt(const Slot& slot) const {
@@ -64,13 +73,14 @@ class WrittenLetters {
   Slot& find(std::string_view key, std::uint64_t hash);
   // Makes slots a power of two of them, at least twice count.
   void resize(std::size_t count);
+  // Forgets every file recorded, keeping the storage.
+  void clear();
 
-  const KeyFunction keyOf;
+  bool byIdentity;
   std::vector<Slot> slots;  // a power of two of them, at most half used
   std::size_t used = 0;     // slots taken, removed ones included
-  Slot* latest = nullptr;   // the slot that the latest add() that returned true filled
+  Slot* latest = nullptr;   // the slot that the latest record() filled or found
   std::string keys;
-  std::string keyStorage;  // for keys that are not the name itself, reused
 };
 
 }  // namespace conference

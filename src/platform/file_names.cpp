@@ -103,6 +103,15 @@ std::error_code windowsNameRefusal(std::initializer_list<std::string_view> piece
   return isReservedDeviceName(wide) ? std::error_code(Refusal::kDeviceName) : std::error_code();
 }
 
+std::error_code unheldNameRefusal(std::string_view name, std::error_code failure) {
+  if (failure != std::errc::no_such_file_or_directory && failure != std::errc::invalid_argument &&
+      failure != std::errc::operation_not_permitted) {
+    return failure;
+  }
+  const std::size_t at = name.find_first_of("\\:*?\"<>|");
+  return at == std::string_view::npos ? failure : unheldCharacterRefusal(name[at]);
+}
+
 bool isReservedDeviceName(std::u16string_view name) {
   const std::u16string_view stem = name.substr(0, name.find(u'.'));
   for (const std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {

@@ -95,6 +95,14 @@ std::error_code windowsNameRefusal(std::u16string_view name);
 // the character of its own value. For names too long for any folder.
 std::error_code windowsNameRefusal(std::initializer_list<std::string_view> pieces);
 
+// The reason to give for a create of name that the system failed with
+// failure: unheldCharacterRefusal() of the first of \ : * ? " < > | in name
+// where failure is one by which a folder whose file system cannot hold them
+// (exFAT, FAT, a Windows share) refuses one, ENOENT, EINVAL or (through
+// FUSE's FAT) EPERM; else failure itself. (A folder gone from under the
+// run fails every name with ENOENT, such a name then with this reason.)
+std::error_code unheldNameRefusal(std::string_view name, std::error_code failure);
+
 // Whether Windows takes a file of this name (in UTF-16) for a device,
 // whatever its extension: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to COM9
 // and LPT1 to LPT9, and COM and LPT with a superscript 1, 2 or 3, in any

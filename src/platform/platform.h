@@ -25,6 +25,27 @@ namespace conference::platform {
 // The names below are names in the current directory, each followed in
 // memory by a NUL.
 
+// What tells an open file apart from every other file of its system while
+// it exists: on POSIX st_dev and st_ino, on Windows the volume serial number
+// and the file id. Unknown where the system gave an id of zero (or, on
+// Windows, of all ones).
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t high = 0;  // the upper half of Windows' 128-bit ids
+  std::uint64_t low = 0;
+
+  bool isKnown() const { return high != 0 || low != 0; }
+  bool operator==(const FileIdentity& other) const {
+    return volume == other.volume && high == other.high && low == other.low;
+  }
+};
+
+// Whether the files of the current folder are told apart by their
+// identity, one call into the system: not on POSIX where a FUSE file system
+// holds the folder, since the FUSE library numbers a file anew for each name
+// that it is looked up by; else yes.
+bool folderIdentifiesFiles();
+
 // A file of the current directory open for writing, with no buffer
 // between the caller and the system. Owns its descriptor (on Windows its
 // handle) from a successful open() until close() or discard(); closes it on
@@ -40,16 +61,27 @@ class OutputFile {
   // stands there, for writing; others may read and write it meanwhile.
   // Returns no error when it is open; else a Refusal for a name that the
   // platform's rule refuses (file_names.h), or for what stands under it: a
-  // symbolic link (a reparse point), a file with other names or anything
-  // but a regular file, each left as it is; or the system's error; and
-  // std::errc::not_enough_memory on Windows without the memory for the name
-  // in UTF-16, which it keeps. Waits, as any open, for a file that another
-  // holds a lease on, never for a reader. Never throws. fileName, followed
-  // in memory by a NUL, must outlive this object. Requires a file that is
-  // not open.
+  // symbolic link (on Windows a name surrogate; other reparse points are
+  // written through their filter, windows_letter_judge.h), a file with
+  // other names or anything but a regular file, on Windows a read-only
+  // file, each left as it is; for a name holding a character that the
+  // folder's file system refused (unheldNameRefusal()); or the system's
+  // error; and std::errc::not_enough_memory on Windows without the memory
+  // for the name in UTF-16, which it keeps. Waits, as any open, for a file
+  // that another holds a lease on, never for a reader. Never throws.
+  // fileName, followed in memory by a NUL, must outlive this object.
+  // Requires a file that is not open.
   std::error_code open(std::string_view fileName);
 
   bool isOpen() const { return handle != kClosed; }
+
+  // Whether open() found a file under the name, rather than making one.
+  // Requires a successful open().
+  bool foundExisting() const { return existing; }
+
+  // The identity of the file that open() opened, unknown where the system
+  // gave none or could not be asked. Requires a successful open().
+  const FileIdentity& identity() const { return opened; }
 
   // Writes all of text, each LF as the platform's text line end (CR LF on
   // Windows). Returns no error when all of it went out, else the system's
@@ -78,6 +110,8 @@ class OutputFile {
   static constexpr std::intptr_t kClosed = -1;
   std::intptr_t handle = kClosed;
   std::string_view name;  // what open() opened, or empty
+  bool existing = false;
+  FileIdentity opened;
 #ifdef _WIN32
   std::wstring wideName;  // the name as it was opened, for removing it
 #endif
@@ -125,12 +159,6 @@ class InputFile : public std::streambuf {
   // Moves the file by offset from way and returns where it then stands.
   std::int64_t seekSystem(std::int64_t offset, std::ios_base::seekdir way);
 };
-
-// The key of the file that name opens: two names have one key exactly when
-// the platform's file system takes them for one file. Returns a view of
-// name itself or of *storage, valid while both are. May throw
-// std::bad_alloc.
-std::string_view fileKey(std::string_view name, std::string* storage);
 
 // Whether a name's bytes that are not UTF-8 are text of the ANSI code page,
 // as Windows opens such a file and shows such a line on its console.

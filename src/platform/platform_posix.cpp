@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <csignal>
 
@@ -192,6 +193,17 @@ std::error_code openThroughLink(const char* name, int flags, int* descriptor) {
 // the name would write the letter elsewhere.
 constexpr int kLetterFlags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
 
+// The identity of the file open as descriptor; unknown when its status
+// cannot be read.
+FileIdentity identityOf(int descriptor) {
+  struct stat status {};
+  if (madeAgain([&] { return fstat(descriptor, &status); }) != 0) return {};
+  FileIdentity identity;
+  identity.volume = static_cast<std::uint64_t>(status.st_dev);
+  identity.low = static_cast<std::uint64_t>(status.st_ino);
+  return identity;
+}
+
 // Opens the file that already stands under a letter's name when it is a
 // regular file of one name, and empties it; anything else is refused and
 // left as it is: a link, whose target would take the letter, and a file of
@@ -231,14 +243,17 @@ std::error_code OutputFile::open(std::string_view fileName) {
   // The usual case: a file made new is this folder's own, with nothing
   // more to check.
   int descriptor = openFile(fileName.data(), kLetterFlags | O_CREAT | O_EXCL, 0666);
+  const bool found = descriptor < 0 && errno == EEXIST;
   if (descriptor < 0) {
-    if (errno != EEXIST) return lastError();
+    if (!found) return unheldNameRefusal(fileName, lastError());
     if (const std::error_code error = openExistingLetter(fileName.data(), &descriptor)) {
       return error;
     }
   }
   handle = descriptor;
   name = fileName;
+  existing = found;
+  opened = identityOf(descriptor);
   return {};
 }
 
@@ -328,9 +343,11 @@ std::int64_t InputFile::seekSystem(std::int64_t offset, std::ios_base::seekdir w
   return at;
 }
 
-// The name's bytes: the file systems of Linux tell names apart by them
-// (FAT, exFAT and SMB folders, which fold case, are not told apart here).
-std::string_view fileKey(std::string_view name, std::string*) { return name; }
+bool folderIdentifiesFiles() {
+  constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
+  struct statfs folder {};
+  return statfs(".", &folder) == 0 && folder.f_type != kFuseMagic;
+}
 
 std::error_code listRegularFiles(std::vector<std::string>* names) {
   // Opened as every file of the program is, never on a standard stream.

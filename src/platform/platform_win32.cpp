@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "platform/refusal.h"
 #include "platform/unicode.h"
+#include "platform/windows_letter_judge.h"
 
 namespace conference::platform {
 
@@ -244,24 +245,140 @@ std::unique_ptr<std::streambuf> bufferFor(DWORD handle) {
   return std::make_unique<ConsoleBuffer>(file);
 }
 
-// Empties the file that already stood under a letter's name, open as
-// file, when it is a file of one name; a reparse point (a link, whose
-// target would take the letter) and a file of other names, which they
-// would show, are refused and left as they are. Returns no error or why
-// not.
-std::error_code emptyExistingLetter(HANDLE file) {
+// A handle of the system's, closed when it goes.
+struct HandleCloser {
+  void operator()(HANDLE file) const { CloseHandle(file); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+
+// file owned, or nothing for a failed open's INVALID_HANDLE_VALUE.
+OwnedHandle owned(HANDLE file) {
+  return OwnedHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
+}
+
+// The errors by which a file system without reparse tags (FAT, some
+// shares) declines to give one.
+bool meansNoTag(DWORD error) {
+  return error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION ||
+         error == ERROR_NOT_SUPPORTED;
+}
+
+// Sets *view to what the open file shows: its attributes, its reparse tag
+// (asked only of a reparse point), its links and whether it is on disk.
+// Returns no error or the system's.
+std::error_code viewOf(HANDLE file, WindowsFileView* view) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (GetFileInformationByHandle(file, &information) == 0) return lastError();
-  if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    return Refusal::kSymbolicLink;
+  view->attributes = information.dwFileAttributes;
+  view->links = information.nNumberOfLinks;
+  view->onDisk = GetFileType(file) == FILE_TYPE_DISK;
+  view->reparseTag = 0;
+  if ((view->attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return {};
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) != 0) {
+    view->reparseTag = tag.ReparseTag;
+    return {};
   }
-  if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ||
-      GetFileType(file) != FILE_TYPE_DISK) {
-    return Refusal::kNotRegularFile;
+  const DWORD error = GetLastError();
+  return meansNoTag(error) ? std::error_code() : windowsError(error);
+}
+
+// The identity of the open file: its 128-bit id where the file system
+// gives one (ReFS needs all of it), else the older 64-bit index; unknown
+// where it is zero or FILE_INVALID_FILE_ID.
+FileIdentity identityOf(HANDLE file) {
+  FileIdentity identity;
+  FILE_ID_INFO id{};
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id) != 0) {
+    static_assert(sizeof id.FileId.Identifier == sizeof identity.low + sizeof identity.high);
+    identity.volume = id.VolumeSerialNumber;
+    std::memcpy(&identity.low, id.FileId.Identifier, sizeof identity.low);
+    std::memcpy(&identity.high, id.FileId.Identifier + sizeof identity.low, sizeof identity.high);
+  } else if (GetFileInformationByHandle(file, &information) != 0) {
+    identity.volume = information.dwVolumeSerialNumber;
+    identity.low = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
   }
-  if (information.nNumberOfLinks != 1) return Refusal::kOtherNames;
+  constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
+  if (identity.low == kAllOnes && (identity.high == 0 || identity.high == kAllOnes)) {
+    return FileIdentity{};
+  }
+  return identity;
+}
+
+// The sharing of every open of a letter, as the C runtime opens files.
+constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// A letter's file as one of the routes below opened it.
+struct OpenedLetter {
+  OwnedHandle file;
+  bool existing = false;
+  FileIdentity identity;
+};
+
+// The routes of a letter's open, each step judged by judgeWindowsLetter():
+//   nothing under the name: made new, nothing to judge (openLetter);
+//   a file there: judged as opened, the name's own, then emptied or
+//     refused; a reparse point that is no link opened again through its
+//     filter and judged again (takeExisting);
+//   the open denied: the name looked at, for a reason of the rule's own,
+//     else Windows' words (judgeDenied).
+// Each returns no error, the file then in *letter, or the error; a file
+// refused is left as it is, and what was opened closes with *letter.
+
+// For an open for writing that Windows denied with error, as it denies any
+// directory and any read-only file: a look at what stands under the name,
+// opened as it stands, for its reason. Returns it, else error.
+std::error_code judgeDenied(const std::wstring& name, std::error_code error) {
+  // FILE_FLAG_BACKUP_SEMANTICS, without which no directory opens.
+  const OwnedHandle look = owned(CreateFileW(
+      name.c_str(), FILE_READ_ATTRIBUTES, kShared | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  WindowsLetterFacts facts;
+  facts.denied = true;
+  if (look == nullptr || viewOf(look.get(), &facts.underName)) return error;
+  const WindowsLetterJudgement judgement = judgeWindowsLetter(facts);
+  return judgement.step == WindowsLetterStep::kRefuse ? judgement.reason : error;
+}
+
+// Judges the file that stood under the name, open in *letter, and empties
+// it, through a second open where the judge says so.
+std::error_code takeExisting(const std::wstring& name, OpenedLetter* letter) {
+  WindowsLetterFacts facts;
+  if (const std::error_code error = viewOf(letter->file.get(), &facts.underName)) return error;
+  for (;;) {
+    const WindowsLetterJudgement judgement = judgeWindowsLetter(facts);
+    if (judgement.step == WindowsLetterStep::kRefuse) return judgement.reason;
+    if (judgement.step != WindowsLetterStep::kOpenFollowing) break;
+    // Without FILE_FLAG_OPEN_REPARSE_POINT: the reparse point's filter
+    // (OneDrive, deduplication, WOF, ProjFS) does the work.
+    OwnedHandle followed = owned(CreateFileW(name.c_str(), GENERIC_WRITE, kShared, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (followed == nullptr) return lastError();
+    facts.followed = true;
+    if (const std::error_code error = viewOf(followed.get(), &facts.followedView)) return error;
+    const FileIdentity identity = identityOf(followed.get());
+    facts.sameFile = identity.isKnown() && identity == letter->identity;
+    letter->file = std::move(followed);
+  }
   // The file stands at its start, just opened.
-  return SetEndOfFile(file) != 0 ? std::error_code() : lastError();
+  return SetEndOfFile(letter->file.get()) != 0 ? std::error_code() : lastError();
+}
+
+std::error_code openLetter(const std::wstring& name, OpenedLetter* letter) {
+  // OPEN_ALWAYS, not CREATE_ALWAYS: a file already there is judged before
+  // it is emptied. FILE_FLAG_OPEN_REPARSE_POINT: a link under the name is
+  // opened itself, never followed.
+  letter->file = owned(CreateFileW(name.c_str(), GENERIC_WRITE, kShared, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (letter->file == nullptr) {
+    const std::error_code error = lastError();
+    return error.value() == ERROR_ACCESS_DENIED ? judgeDenied(name, error) : error;
+  }
+  letter->existing = GetLastError() == ERROR_ALREADY_EXISTS;
+  letter->identity = identityOf(letter->file.get());
+  // The usual case, a file made new, is this folder's own.
+  return letter->existing ? takeExisting(name, letter) : std::error_code();
 }
 
 }  // namespace
@@ -306,23 +423,11 @@ std::error_code OutputFile::open(std::string_view fileName) {
   } catch (const std::bad_alloc&) {
     return std::make_error_code(std::errc::not_enough_memory);
   }
-  // Shared for reading and writing, as the C runtime opens files.
-  // OPEN_ALWAYS, not CREATE_ALWAYS: a file already there is judged before
-  // it is emptied. FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link or a
-  // junction under the name is opened itself, never followed.
-  const HANDLE file =
-      CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return lastError();
-  // The usual case, a file made new, is this folder's own: nothing more to
-  // check.
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    if (const std::error_code refused = emptyExistingLetter(file)) {
-      CloseHandle(file);
-      return refused;
-    }
-  }
-  handle = storedHandle(file);
+  OpenedLetter letter;
+  if (const std::error_code error = openLetter(wide, &letter)) return error;
+  handle = storedHandle(letter.file.release());
+  existing = letter.existing;
+  opened = letter.identity;
   name = fileName;
   // Kept, so that removing the file needs no memory.
   wideName = std::move(wide);
@@ -341,47 +446,31 @@ std::error_code OutputFile::close() {
   return CloseHandle(file) != 0 ? std::error_code() : lastError();
 }
 
-// NTFS compares names through its upcase table, one UTF-16 code unit at a
-// time: it folds no surrogate pair (Deseret U+10428 and U+10400 are two
-// files), and no unit into two (sharp s is not SS). The key is made so too:
-// each run of other units upper-cased by the system, which maps each such
-// unit to one, and surrogates kept. LCMapStringEx on the whole name would
-// also fold the pair.
-std::string_view fileKey(std::string_view name, std::string* storage) {
-  const std::wstring wide = windowsText(name);
-  std::wstring upper = wide;
-  const auto isSurrogate = [](wchar_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
-  for (std::size_t start = 0; start < wide.size();) {
-    std::size_t end = start;
-    while (end < wide.size() && !isSurrogate(wide[end])) ++end;
-    if (end > start) {
-      const int size = static_cast<int>(end - start);
-      // Should the system not map the run unit for unit, it keeps its case.
-      if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data() + start, size,
-                        upper.data() + start, size, nullptr, nullptr, 0) != size) {
-        upper.replace(start, end - start, wide, start, end - start);
-      }
-    }
-    while (end < wide.size() && isSurrogate(wide[end])) ++end;
-    start = end;
-  }
-  storage->assign(reinterpret_cast<const char*>(upper.data()), upper.size() * sizeof(wchar_t));
-  return *storage;
-}
-
 bool OutputFile::discard() noexcept {
   close();
-  const DWORD attributes = GetFileAttributesW(wideName.c_str());
+  // Opened again to be removed, as it stands, by the rule of the open: only
+  // the very file opened, and never a link, a directory or a device, if
+  // such a thing stands under the name by now.
+  OwnedHandle file = owned(CreateFileW(
+      wideName.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShared | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   // A name that no longer holds the file has none of it left to remove.
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
+  if (file == nullptr) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   }
-  if ((attributes &
-       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+  WindowsFileView view;
+  if (viewOf(file.get(), &view)) return false;
+  if (!windowsMayRemove(view) || (opened.isKnown() && !(identityOf(file.get()) == opened))) {
     return true;
   }
-  if (DeleteFileW(wideName.c_str()) == 0) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  if (SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
+                                 sizeof disposition) == 0) {
+    return false;
+  }
+  file.reset();
   // Wine removes the file as its handle closes, and says nothing of a
   // removal that fails there: the name is looked at again. A file whose
   // removal waits for another program's handle fails the look too.
@@ -465,6 +554,10 @@ std::error_code listRegularFiles(std::vector<std::string>* names) {
   } while (FindNextFileW(search, &found));
   return GetLastError() == ERROR_NO_MORE_FILES ? std::error_code() : lastError();
 }
+
+// A share that gives no file ids gives zeros, which each letter's identity
+// shows as unknown.
+bool folderIdentifiesFiles() { return true; }
 
 // One file when both handles name the same file of the same volume, or
 // are both a console.

@@ -16,6 +16,11 @@ class RefusalCategory final : public std::error_category {
       return "Windows file names cannot hold \"" +
              std::string(1, static_cast<char>(code - windowsCharacter)) + "\"";
     }
+    const int unheldCharacter = static_cast<int>(Refusal::kUnheldCharacter);
+    if (code > unheldCharacter && code < unheldCharacter + 0x80) {
+      return "the file system here cannot hold '" +
+             std::string(1, static_cast<char>(code - unheldCharacter)) + "' in a name";
+    }
     switch (static_cast<Refusal>(code)) {
       case Refusal::kSlash:
         return "the name holds \"/\", which would put the letter in another folder";
@@ -35,7 +40,10 @@ class RefusalCategory final : public std::error_category {
         return "the file has other names";
       case Refusal::kOthersLink:
         return "the name is a symbolic link owned by another user";
+      case Refusal::kReadOnly:
+        return "the file is read-only";
       case Refusal::kWindowsCharacter:
+      case Refusal::kUnheldCharacter:
         break;
     }
     return "refused";

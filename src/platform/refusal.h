@@ -19,9 +19,13 @@ enum class Refusal {
   kSymbolicLink,      // a letter's name that holds a link: it would write elsewhere
   kOtherNames,        // a letter's file with other names: it would rewrite them too
   kOthersLink,        // a link to read that neither the user nor the folder's owner made
+  kReadOnly,          // a letter's file that Windows marks read-only
   // The first of the codes that carry a character that Windows file names
   // cannot hold, see windowsCharacterRefusal().
   kWindowsCharacter = 0x100,
+  // The first of the codes that carry a character that the folder's file
+  // system refused, see unheldCharacterRefusal().
+  kUnheldCharacter = 0x200,
 };
 
 const std::error_category& refusalCategory();
@@ -34,6 +38,13 @@ inline std::error_code make_error_code(Refusal refusal) {
 // file names cannot hold; its text names c.
 inline std::error_code windowsCharacterRefusal(char c) {
   return {static_cast<int>(Refusal::kWindowsCharacter) + static_cast<unsigned char>(c),
+          refusalCategory()};
+}
+
+// The refusal of a name that holds c, one of \ : * ? " < > |, for a folder
+// whose file system refused it; its text names c.
+inline std::error_code unheldCharacterRefusal(char c) {
+  return {static_cast<int>(Refusal::kUnheldCharacter) + static_cast<unsigned char>(c),
           refusalCategory()};
 }
 

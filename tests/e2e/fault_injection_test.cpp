@@ -216,11 +216,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeptLetterCase{"RemovalFailsOnTheDisk",
                        {kSecondWrite + "ENOSPC:when=2", "inject=unlink,unlinkat:error=EIO"},
                        "No space left on device"},
+        // The first status is the open's, for the record of letters written.
         KeptLetterCase{"IdentityUnknown",
-                       {kSecondWrite + "ENOSPC:when=2", kStatusCalls + "EIO:when=1"},
+                       {kSecondWrite + "ENOSPC:when=2", kStatusCalls + "EIO:when=2"},
                        "No space left on device"},
         KeptLetterCase{"NameUnreadable",
-                       {kSecondWrite + "ENOSPC:when=2", kStatusCalls + "EIO:when=2"},
+                       {kSecondWrite + "ENOSPC:when=2", kStatusCalls + "EIO:when=3"},
                        "No space left on device"},
         KeptLetterCase{
             "RemovalRefusedWhileInterrupted",
@@ -543,6 +544,27 @@ TEST_F(FaultInjection, FailedLetterIsNoEarlierLetter) {
   EXPECT_EQ(result.err.find("overwrites"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.rfind("Cannot write letter file: Ann.Lee.txt", 0), 0u) << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_EQ(listTree(scratch.run()), (std::map<std::string, std::string>{
+                                         {"Ann.Lee.txt", student}, {"participants.txt", bytes}}));
+}
+
+// A failed letter that replaced an earlier one's file is removed, and that
+// file with it: the next letter of the name makes the file anew and
+// replaces nothing of this run's.
+TEST_F(FaultInjection, LetterAfterAFailedReplacementReplacesNothing) {
+  const std::string bytes = "A Ann Lee Dr A Ann Lee " + std::string(300, 'T') + " A Ann Lee S 5\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const std::string academic =
+      model::letters(model::read("A Ann Lee Dr"), false).files.at("Ann.Lee.txt");
+  const std::string student =
+      model::letters(model::read("A Ann Lee S 5"), false).files.at("Ann.Lee.txt");
+  ChildSetup setup;
+  setup.fileSizeLimit = static_cast<long>(std::max(academic.size(), student.size()));
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err,
+            "Letter file overwrites an earlier participant's letter: Ann.Lee.txt\n"
+            "Cannot write letter file: Ann.Lee.txt: File too large\n");
   EXPECT_EQ(listTree(scratch.run()), (std::map<std::string, std::string>{
                                          {"Ann.Lee.txt", student}, {"participants.txt", bytes}}));
 }

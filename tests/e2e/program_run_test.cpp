@@ -371,6 +371,14 @@ INSTANTIATE_TEST_SUITE_P(
             .err("Cannot write letter file: Ann.Lee.txt: Permission denied\n")
             .only(Only::kLinux)
             .asOrdinaryUser(),
+        // Windows' read-only attribute, which Wine shows for a file that
+        // nobody may write, as root too.
+        RunCase("ReadOnlyLetterIsKeptOnWindows")
+            .input("A Ann Lee Dr A Bob Tan S 7\n")
+            .prepare(Prepared::kReadOnlyFile, "Ann.Lee.txt", "an earlier letter")
+            .letter("Bob.Tan.txt", kBobTan)
+            .err("Cannot write letter file: Ann.Lee.txt: the file is read-only\n")
+            .only(Only::kWindows),
         RunCase("NameTooLongForTheFileSystem")
             .input("A " + std::string(300, 'n') + " Lee Dr A Ann Lee Dr\n")
             .letter("Ann.Lee.txt", kAnnLee)
@@ -595,8 +603,29 @@ INSTANTIATE_TEST_SUITE_P(
             .input("A Bob Tan S 7 A Ann Lee Dr\n")
             .prepare(Prepared::kDirectory, "Bob.Tan.txt")
             .letter("Ann.Lee.txt", kAnnLee)
-            .err("Cannot write letter file: Bob.Tan.txt: Is a directory\n")
-            .errOnWindows("Cannot write letter file: Bob.Tan.txt: Access denied.\n")),
+            .err("Cannot write letter file: Bob.Tan.txt: Is a directory\n"),
+        // A second run: its old letters are replaced unsaid, and a letter
+        // is said to replace only one of this run's, as the file system
+        // takes the names.
+        RunCase("OldLettersOfAnEarlierRun")
+            .input("A Ann Lee Dr A Bob Tan S 7 A Ann Lee Dr\n")
+            .prepare(Prepared::kFile, "Ann.Lee.txt", "an earlier run's letter")
+            .prepare(Prepared::kFile, "Bob.Tan.txt", "an earlier run's letter")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .letter("Bob.Tan.txt", kBobTan)
+            .err("Letter file overwrites an earlier participant's letter: Ann.Lee.txt\n"),
+        RunCase("OldLetterInOtherCaseIsTwoFilesOnLinux")
+            .input("A Ann Lee Dr A ANN LEE S 5\n")
+            .prepare(Prepared::kFile, "ann.lee.txt", "an earlier run's letter")
+            .letter("Ann.Lee.txt", kAnnLee)
+            .letter("ANN.LEE.txt", studentLetter("ANN", "LEE", 5))
+            .only(Only::kLinux),
+        RunCase("OldLetterInOtherCaseIsOneFileOnWindows")
+            .input("A Ann Lee Dr A ANN LEE S 5\n")
+            .prepare(Prepared::kFile, "ann.lee.txt", "an earlier run's letter")
+            .letter("ann.lee.txt", studentLetter("ANN", "LEE", 5))
+            .err("Letter file overwrites an earlier participant's letter: ANN.LEE.txt\n")
+            .only(Only::kWindows)),
     support::caseName);
 
 }  // namespace
