@@ -196,7 +196,8 @@ constexpr int kLetterFlags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NO
 // The identity of the file open as descriptor; unknown when its status
 // cannot be read.
 FileIdentity identityOf(int descriptor) {
-  struct stat status {};
+  // Not zeroed first, as every letter asks: fstat fills it or fails.
+  struct stat status;
   if (madeAgain([&] { return fstat(descriptor, &status); }) != 0) return {};
   FileIdentity identity;
   identity.volume = static_cast<std::uint64_t>(status.st_dev);
