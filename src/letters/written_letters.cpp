@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <new>
 #include <utility>
 
@@ -80,14 +79,10 @@ bool WrittenLetters::record(std::string_view name, const platform::FileIdentity&
     byIdentity = false;
     clear();
   }
-  char bytes[kIdentitySize];
-  std::string_view key = name;
-  if (byIdentity) {
-    std::memcpy(bytes, &identity.volume, sizeof identity.volume);
-    std::memcpy(bytes + 8, &identity.high, sizeof identity.high);
-    std::memcpy(bytes + 16, &identity.low, sizeof identity.low);
-    key = std::string_view(bytes, sizeof bytes);
-  }
+  const std::uint64_t words[] = {identity.volume, identity.high, identity.low};
+  static_assert(sizeof words == kIdentitySize);
+  const std::string_view key =
+      byIdentity ? std::string_view(reinterpret_cast<const char*>(words), sizeof words) : name;
   const std::uint64_t hash = hashOf(key);
   Slot& slot = find(key, hash);
   latest = &slot;

@@ -252,7 +252,7 @@ struct HandleCloser {
 using OwnedHandle = std::unique_ptr<void, HandleCloser>;
 
 // file owned, or nothing for a failed open's INVALID_HANDLE_VALUE.
-OwnedHandle owned(HANDLE file) {
+OwnedHandle takeHandle(HANDLE file) {
   return OwnedHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
 }
 
@@ -331,7 +331,7 @@ struct OpenedLetter {
 // opened as it stands, for its reason. Returns it, else error.
 std::error_code judgeDenied(const std::wstring& name, std::error_code error) {
   // FILE_FLAG_BACKUP_SEMANTICS, without which no directory opens.
-  const OwnedHandle look = owned(CreateFileW(
+  const OwnedHandle look = takeHandle(CreateFileW(
       name.c_str(), FILE_READ_ATTRIBUTES, kShared | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   WindowsLetterFacts facts;
@@ -352,8 +352,8 @@ std::error_code takeExisting(const std::wstring& name, OpenedLetter* letter) {
     if (judgement.step != WindowsLetterStep::kOpenFollowing) break;
     // Without FILE_FLAG_OPEN_REPARSE_POINT: the reparse point's filter
     // (OneDrive, deduplication, WOF, ProjFS) does the work.
-    OwnedHandle followed = owned(CreateFileW(name.c_str(), GENERIC_WRITE, kShared, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    OwnedHandle followed = takeHandle(CreateFileW(name.c_str(), GENERIC_WRITE, kShared, nullptr,
+                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (followed == nullptr) return lastError();
     facts.followed = true;
     if (const std::error_code error = viewOf(followed.get(), &facts.followedView)) return error;
@@ -369,8 +369,9 @@ std::error_code openLetter(const std::wstring& name, OpenedLetter* letter) {
   // OPEN_ALWAYS, not CREATE_ALWAYS: a file already there is judged before
   // it is emptied. FILE_FLAG_OPEN_REPARSE_POINT: a link under the name is
   // opened itself, never followed.
-  letter->file = owned(CreateFileW(name.c_str(), GENERIC_WRITE, kShared, nullptr, OPEN_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  letter->file =
+      takeHandle(CreateFileW(name.c_str(), GENERIC_WRITE, kShared, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (letter->file == nullptr) {
     const std::error_code error = lastError();
     return error.value() == ERROR_ACCESS_DENIED ? judgeDenied(name, error) : error;
@@ -451,7 +452,7 @@ bool OutputFile::discard() noexcept {
   // Opened again to be removed, as it stands, by the rule of the open: only
   // the very file opened, and never a link, a directory or a device, if
   // such a thing stands under the name by now.
-  OwnedHandle file = owned(CreateFileW(
+  OwnedHandle file = takeHandle(CreateFileW(
       wideName.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShared | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   // A name that no longer holds the file has none of it left to remove.
