@@ -3,12 +3,13 @@
 // holds them, made on a loop device and mounted through FUSE by the test
 // itself, and a tmpfs, which tells names apart by their bytes. Linux only,
 // and as root.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
