@@ -132,15 +132,21 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(380, 'x') + "." + std::string(380, 'y') + ".txt"}),
     support::caseName);
 
-TEST(Reporter, NamesTheLookAlikeAfterTheReasonEscapedAsNamesAre) {
+// Each of the folder and the look-alike may be missing: the system could
+// not give the one, the folder held no other.
+TEST(Reporter, NamesTheFolderAndTheLookAlikeAfterTheReasonEscapedAsNamesAre) {
   support::CapturedReporter captured;
   const std::error_code missing = std::make_error_code(std::errc::no_such_file_or_directory);
-  captured.reporter.registrationUnreadable(missing, "participants.txt.a\x1B\x7F");
+  const std::string folder = "/home/ann/conf\x1B[2J";
+  captured.reporter.registrationUnreadable(missing, folder, "participants.txt.a\x1B\x7F");
+  captured.reporter.registrationUnreadable(missing, folder);
+  captured.reporter.registrationUnreadable(missing, {}, "participants.txt.a\x1B\x7F");
   captured.reporter.registrationUnreadable(missing);
-  EXPECT_EQ(captured.errors.str(), "Cannot open participants.txt: " + missing.message() +
-                                       " (the folder holds participants.txt.a\\x1B\\x7F)\n"
-                                       "Cannot open participants.txt: " +
-                                       missing.message() + "\n");
+  const std::string start = "Cannot open participants.txt: " + missing.message();
+  EXPECT_EQ(captured.errors.str(),
+            start + " (in /home/ann/conf\\x1B[2J, which holds participants.txt.a\\x1B\\x7F)\n" +
+                start + " (in /home/ann/conf\\x1B[2J)\n" + start +
+                " (the folder holds participants.txt.a\\x1B\\x7F)\n" + start + "\n");
 }
 
 TEST(Reporter, SaysOnceThatMessagesWereLost) {

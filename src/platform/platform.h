@@ -163,6 +163,14 @@ std::error_code longNameRefusal(std::initializer_list<std::string_view> pieces,
 // throw std::bad_alloc, the directory then closed.
 std::error_code listRegularFiles(std::vector<std::string>* names);
 
+// Sets *path to the current directory's path as the system gives it: on
+// POSIX the bytes of getcwd(), on Windows the UTF-8 form of
+// GetCurrentDirectoryW(). Returns no error, or the system's error with
+// *path empty: a folder removed meanwhile, or on Windows
+// std::errc::illegal_byte_sequence for a path with no UTF-8 form (an
+// unpaired surrogate). May throw std::bad_alloc.
+std::error_code currentFolder(std::string* path);
+
 // From now on, a write to a closed pipe or past the file-size limit fails
 // as a write instead of ending the process. For the start of the run.
 void keepWritesFromSignalling();

@@ -358,6 +358,21 @@ std::error_code listRegularFiles(std::vector<std::string>* names) {
   }
 }
 
+std::error_code currentFolder(std::string* path) {
+  // Most paths fit the first size; a deeper one grows it until it fits.
+  path->assign(256, '\0');
+  while (getcwd(path->data(), path->size()) == nullptr) {
+    if (errno != ERANGE) {
+      const std::error_code error = lastError();
+      path->clear();
+      return error;
+    }
+    path->assign(path->size() * 2, '\0');
+  }
+  path->resize(std::char_traits<char>::length(path->c_str()));
+  return {};
+}
+
 std::size_t longestFileName() {
   constexpr std::size_t kUsual = 255;
   const long longest = pathconf(".", _PC_NAME_MAX);

@@ -128,6 +128,21 @@ std::error_code lastError() {
   return windowsError(code);
 }
 
+// Sets *out to the UTF-8 form of the NUL-terminated wide, a name or a path.
+// Returns false, for text that is empty or has no UTF-8 form: with
+// WC_ERR_INVALID_CHARS an unpaired surrogate fails instead of becoming
+// U+FFFD, which would name a file that is not there. May throw
+// std::bad_alloc.
+bool utf8Of(const wchar_t* wide, std::string* out) {
+  const int size =
+      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return false;
+  out->assign(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, out->data(), size, nullptr, nullptr);
+  out->pop_back();  // the NUL
+  return true;
+}
+
 // Writes text to file as text, each LF as CR LF, a piece at a time.
 // Returns how many bytes of text went out whole, all of them but for a
 // failure, which *error then holds.
@@ -452,18 +467,29 @@ std::error_code listRegularFiles(std::vector<std::string>* names) {
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
       continue;
     }
-    // WC_ERR_INVALID_CHARS: an unpaired surrogate fails the name instead of
-    // becoming U+FFFD, which would name a file that is not there.
-    const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, found.cFileName, -1,
-                                         nullptr, 0, nullptr, nullptr);
-    if (size <= 1) continue;
-    std::string name(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, found.cFileName, -1, name.data(), size,
-                        nullptr, nullptr);
-    name.pop_back();  // the NUL
-    names->push_back(std::move(name));
+    std::string name;
+    if (utf8Of(found.cFileName, &name)) names->push_back(std::move(name));
   } while (FindNextFileW(search, &found));
   return GetLastError() == ERROR_NO_MORE_FILES ? std::error_code() : lastError();
+}
+
+std::error_code currentFolder(std::string* path) {
+  path->clear();
+  std::wstring wide;
+  // The size asked for includes the NUL, the length got does not; a folder
+  // changed in between to a longer path asks again.
+  for (DWORD size = GetCurrentDirectoryW(0, nullptr); size != 0;) {
+    wide.assign(size, L'\0');
+    const DWORD length = GetCurrentDirectoryW(size, wide.data());
+    if (length < size) {
+      if (length == 0) break;
+      wide.resize(length);
+      return utf8Of(wide.c_str(), path) ? std::error_code()
+                                        : std::make_error_code(std::errc::illegal_byte_sequence);
+    }
+    size = length;
+  }
+  return lastError();
 }
 
 // One file when both handles name the same file of the same volume, or

@@ -46,13 +46,18 @@ void Reporter::payOwedNotice() {
   if (endLine()) lostMessages = LostMessages::kNoticeWritten;
 }
 
-void Reporter::registrationUnreadable(std::error_code reason, std::string_view lookAlike) {
+void Reporter::registrationUnreadable(std::error_code reason, std::string_view folder,
+                                      std::string_view lookAlike) {
   beginErrorLine("Cannot open participants.txt", {}, reason);
-  if (!lookAlike.empty()) {
-    append(" (the folder holds ");
-    appendName({lookAlike});
-    append(")");
+  if (!folder.empty()) {
+    append(" (in ");
+    appendName({folder});
   }
+  if (!lookAlike.empty()) {
+    append(folder.empty() ? " (the folder holds " : ", which holds ");
+    appendName({lookAlike});
+  }
+  if (!folder.empty() || !lookAlike.empty()) append(")");
   endLine();
 }
 

@@ -38,9 +38,12 @@ class Reporter {
   void badRecord(std::uint64_t lineNumber);
 
   // "Cannot open participants.txt: REASON", REASON the text of reason; with
-  // a lookAlike, followed by " (the folder holds LOOKALIKE)", the name shown
-  // as by letterNotWritten().
-  void registrationUnreadable(std::error_code reason, std::string_view lookAlike = {});
+  // a folder (the current one's path), followed by " (in FOLDER)", or
+  // " (in FOLDER, which holds LOOKALIKE)" with a lookAlike too; with a
+  // lookAlike alone, by " (the folder holds LOOKALIKE)". Each is shown as a
+  // name is by letterNotWritten().
+  void registrationUnreadable(std::error_code reason, std::string_view folder = {},
+                              std::string_view lookAlike = {});
 
   // "Not enough memory to read participants.txt".
   void registrationTooLarge();
