@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "text/short_word.h"
+
 // The rules for names of files in the current folder. Pure functions,
 // compiled and tested on every platform, whichever one applies them.
 namespace conference::platform {
@@ -24,18 +26,16 @@ constexpr std::uint64_t kHighs = 0x8080808080808080u;
 template <typename Marks>
 inline bool anyWordMarked(std::string_view name, Marks marks) {
   const std::size_t size = name.size();
-  std::uint64_t word = kOnes * 'A';
   if (size < 8) {
+    std::uint64_t word = kOnes * 'A';
     if (size > 0) std::memcpy(&word, name.data(), size);
     return (marks(word) & kHighs) != 0;
   }
   for (std::size_t at = 0; at + 8 < size; at += 8) {
-    std::memcpy(&word, name.data() + at, sizeof word);
-    if ((marks(word) & kHighs) != 0) return true;
+    if ((marks(loadWord<std::uint64_t>(name.data() + at)) & kHighs) != 0) return true;
   }
   // The last eight bytes, some of them checked already.
-  std::memcpy(&word, name.data() + size - 8, sizeof word);
-  return (marks(word) & kHighs) != 0;
+  return (marks(loadWord<std::uint64_t>(name.data() + size - 8)) & kHighs) != 0;
 }
 
 // High bits where a byte is below 0x20 or is "/", and stray ones only where

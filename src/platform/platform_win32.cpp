@@ -18,7 +18,7 @@
 #include "platform/file_names.h"
 #include "platform/platform.h"
 #include "platform/refusal.h"
-#include "platform/unicode.h"
+#include "text/unicode.h"
 
 namespace conference::platform {
 

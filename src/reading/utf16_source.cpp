@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/unicode.h"
+#include "text/unicode.h"
 
 namespace conference {
 
@@ -39,10 +39,10 @@ inline char* decodeUnit(char16_t unit, char16_t& high, char* out) {
     const char16_t leading = high;
     high = 0;
     if (isLowSurrogate(unit)) {
-      return platform::appendUtf8(
+      return appendUtf8(
           0x10000 + ((static_cast<char32_t>(leading) - 0xD800) << 10) + (unit - 0xDC00), out);
     }
-    out = platform::appendUtf8(kReplacement, out);
+    out = appendUtf8(kReplacement, out);
   }
   if (unit < 0x80) {
     *out = static_cast<char>(unit);
@@ -52,7 +52,7 @@ inline char* decodeUnit(char16_t unit, char16_t& high, char* out) {
     high = unit;
     return out;
   }
-  return platform::appendUtf8(isLowSurrogate(unit) ? kReplacement : unit, out);
+  return appendUtf8(isLowSurrogate(unit) ? kReplacement : unit, out);
 }
 
 // The fast path for the text of most registrations, which is ASCII: a
@@ -169,8 +169,8 @@ Utf16Source::int_type Utf16Source::underflow() {
     const std::size_t got = source.read(raw.get() + kept, rawSize - kept);
     if (got == 0) {
       ended = true;
-      if (highSurrogate != 0) out = platform::appendUtf8(kReplacement, out);
-      if (oddByte) out = platform::appendUtf8(kReplacement, out);
+      if (highSurrogate != 0) out = appendUtf8(kReplacement, out);
+      if (oddByte) out = appendUtf8(kReplacement, out);
       break;
     }
     const std::size_t size = kept + got;

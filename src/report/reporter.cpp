@@ -1,14 +1,13 @@
 #include "report/reporter.h"
 
-#include "platform/platform.h"
-#include "report/shown_text.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <ios>
 #include <new>
 #include <string>
+
+#include "report/shown_text.h"
 
 namespace conference {
 
@@ -24,8 +23,11 @@ constexpr std::size_t kShownStart = 255;
 
 }  // namespace
 
-Reporter::Reporter(std::ostream& messages, std::ostream& errors, bool oneFile)
-    : messages{messages, midLine[0]}, errors{errors, midLine[oneFile ? 0 : 1]}, line() {}
+Reporter::Reporter(std::ostream& messages, std::ostream& errors, ReportTarget target)
+    : codePageNames(target.codePageNames),
+      messages{messages, midLine[0]},
+      errors{errors, midLine[target.oneFile ? 0 : 1]},
+      line() {}
 
 Reporter::~Reporter() { payOwedNotice(); }
 
@@ -106,7 +108,7 @@ void Reporter::appendName(std::initializer_list<std::string_view> name) {
   }
   std::size_t room = kShownStart;
   for (const std::string_view piece : name) {
-    const std::size_t cut = startThatFits(piece, &room, platform::kCodePageNames);
+    const std::size_t cut = startThatFits(piece, &room, codePageNames);
     appendPrintable(piece.substr(0, cut));
     if (cut < piece.size()) break;
   }
@@ -126,7 +128,7 @@ void Reporter::appendPrintable(std::string_view text) {
       ++i;
       continue;
     }
-    const ShownPiece piece = shownPieceAt(text, i, platform::kCodePageNames);
+    const ShownPiece piece = shownPieceAt(text, i, codePageNames);
     if (!piece.escaped) {
       i += piece.size;
       continue;

@@ -10,6 +10,17 @@
 
 namespace conference {
 
+// What a reporter must know of where its lines go, which the entry asks the
+// platform.
+struct ReportTarget {
+  // Both streams go to one file (as with 2>&1): a line cut short on either
+  // is ended before the next on either.
+  bool oneFile = false;
+  // A name's bytes that are not UTF-8 show as text of the ANSI code page, as
+  // on Windows, not as \xHH (shown_text.h).
+  bool codePageNames = false;
+};
+
 // Every line that the program writes for a person to read: bad records on
 // the messages stream (standard output), failures on the errors stream
 // (standard error). Both streams must outlive the reporter. Each stream's
@@ -22,9 +33,7 @@ namespace conference {
 // nothing but the text of a failure's reason.
 class Reporter {
  public:
-  // oneFile says that the two streams go to one file (as with 2>&1), so
-  // that a line cut short on either is ended before the next on either.
-  Reporter(std::ostream& messages, std::ostream& errors, bool oneFile = false);
+  Reporter(std::ostream& messages, std::ostream& errors, ReportTarget target = {});
   Reporter(const Reporter&) = delete;
   Reporter& operator=(const Reporter&) = delete;
   // Makes a last try at a notice of lost messages that is still owed.
@@ -99,6 +108,7 @@ class Reporter {
   // out, and remembers whether they left the stream mid-line.
   std::size_t put(const char* text, std::size_t size);
 
+  const bool codePageNames;
   bool midLine[2] = {};  // one for each file the streams go to
   Output messages;
   Output errors;

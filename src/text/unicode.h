@@ -1,12 +1,12 @@
-#ifndef CONFERENCE_LETTERS_PLATFORM_UNICODE_H_
-#define CONFERENCE_LETTERS_PLATFORM_UNICODE_H_
+#ifndef CONFERENCE_LETTERS_TEXT_UNICODE_H_
+#define CONFERENCE_LETTERS_TEXT_UNICODE_H_
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 // Conversions between the Unicode forms that files and Windows use.
-namespace conference::platform {
+namespace conference {
 
 // Writes the UTF-8 form of point (at most U+10FFFF; 1 to 4 bytes) at out and
 // returns the end of what it wrote.
@@ -28,6 +28,6 @@ bool utf8ToUtf16(std::string_view bytes, std::u16string* text);
 // well-formed UTF-8.
 bool utf16Length(std::string_view bytes, std::size_t* units);
 
-}  // namespace conference::platform
+}  // namespace conference
 
-#endif  // CONFERENCE_LETTERS_PLATFORM_UNICODE_H_
+#endif  // CONFERENCE_LETTERS_TEXT_UNICODE_H_
