@@ -57,16 +57,19 @@ class Participant {
  protected:
   Participant();
 
-  // The writer of the current scope, for the letter's composing; nullptr
-  // when there is none, or when that writer refused the letter's name before
-  // anything is copied from it (LetterWriter::refusesBeforeComposing(),
-  // which reports it).
-  // Inline, as every letter asks; the fields themselves, not the getters'
-  // copies, so that a name too long for any file costs nothing more.
-  LetterWriter* getWriterForLetter() const {
-    const bool refused = letterWriter != nullptr &&
-                         letterWriter->refusesBeforeComposing(firstName.view(), lastName.view());
-    return refused ? nullptr : letterWriter;
+  // Calls write(writer, first, last) with the writer of the current scope
+  // and copies of the names, unless there is no scope or that writer refuses
+  // the name before anything is copied from it, which it reports
+  // (LetterWriter::refusesBeforeComposing()). Inline, as every letter asks;
+  // asks of the fields themselves, so that a name too long for any file
+  // costs nothing more.
+  template <typename Write>
+  void writeLetterWith(Write write) const {
+    if (letterWriter == nullptr ||
+        letterWriter->refusesBeforeComposing(firstName.view(), lastName.view())) {
+      return;
+    }
+    write(*letterWriter, getFirstName(), getLastName());
   }
 
  private:

@@ -81,8 +81,8 @@ class ParticipantTable {
     assert(participants != nullptr && index >= 0 && index < slotCount);
     return participants[static_cast<std::size_t>(index)];
   }
-  // The one way the table is emptied: every participant destroyed in slot
-  // order, then the array; slotCount becomes 0.
+  // The one way the table is emptied: every participant destroyed with its
+  // slot, the last first, then the arena's memory; slotCount becomes 0.
   void clear();
 
   Reporter& reporter;

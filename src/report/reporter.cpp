@@ -1,13 +1,13 @@
 #include "report/reporter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <ios>
 #include <new>
 #include <string>
 
 #include "report/shown_text.h"
+#include "text/decimal.h"
 
 namespace conference {
 
@@ -32,11 +32,9 @@ Reporter::Reporter(std::ostream& messages, std::ostream& errors, ReportTarget ta
 Reporter::~Reporter() { payOwedNotice(); }
 
 void Reporter::badRecord(std::uint64_t lineNumber) {
-  char digits[24];
-  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, lineNumber);
   beginLine(messages);
   append("Error line #: ");
-  append(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
+  append(Decimal(lineNumber).view());
   if (!endLine() && lostMessages == LostMessages::kNone) lostMessages = LostMessages::kNoticeOwed;
   payOwedNotice();
 }
@@ -112,10 +110,8 @@ void Reporter::appendName(std::initializer_list<std::string_view> name) {
     appendPrintable(piece.substr(0, cut));
     if (cut < piece.size()) break;
   }
-  char digits[24];
-  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, size);
   append("... (");
-  append(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
+  append(Decimal(size).view());
   append(" bytes)");
 }
 
