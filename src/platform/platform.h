@@ -1,6 +1,11 @@
 #ifndef CONFERENCE_LETTERS_PLATFORM_PLATFORM_H_
 #define CONFERENCE_LETTERS_PLATFORM_PLATFORM_H_
 
+// Every call into the operating system beyond the standard library. One
+// source file per platform implements this header: platform_posix.cpp and
+// platform_win32.cpp; input_file.cpp holds what InputFile does the same on
+// both.
+
 #ifndef _WIN32
 // POSIX declares struct sigaction in <signal.h>, not in <csignal>.
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
@@ -17,9 +22,6 @@
 #include <system_error>
 #include <vector>
 
-// Every call into the operating system beyond the standard library. One
-// source file per platform implements this header: platform_posix.cpp and
-// platform_win32.cpp.
 namespace conference::platform {
 
 // The names below are names in the current directory, each followed in
@@ -122,8 +124,9 @@ class InputFile : public std::streambuf {
   // std::system_error with the system's error. Reads up to size bytes into
   // out and returns how many, 0 at the end of the file.
   std::size_t readOnce(char* out, std::size_t size);
-  // Moves the file by offset from way and returns where it then stands.
-  std::int64_t seekSystem(std::int64_t offset, std::ios_base::seekdir way);
+  // Moves the file by offset from whence (SEEK_SET, SEEK_CUR or SEEK_END)
+  // and returns where it then stands.
+  std::int64_t seekSystem(std::int64_t offset, int whence);
 };
 
 // The key of the file that name opens: two names have one key exactly when
