@@ -24,10 +24,10 @@ class Utf16Source : public std::streambuf {
   // more.
   static constexpr std::size_t kMinBlockSize = 2;
 
-  // Decodes at most limit bytes of source, which must outlive this buffer,
-  // from where it stands, reading blockSize bytes at a time (at least
-  // kMinBlockSize; tests use small ones to reach the block edges). Throws
-  // std::bad_alloc.
+  // Decodes at most limit bytes of source, from where it stands, reading
+  // blockSize bytes at a time (at least kMinBlockSize; tests use small ones
+  // to reach the block edges). Requires source to outlive this buffer.
+  // Throws std::bad_alloc.
   Utf16Source(std::streambuf& source, ByteOrder order, std::uint64_t limit,
               std::size_t blockSize = kDefaultBlockSize);
   Utf16Source(const Utf16Source&) = delete;

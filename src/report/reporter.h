@@ -39,11 +39,10 @@ class Reporter {
   // Makes a last try at a notice of lost messages that is still owed.
   ~Reporter();
 
-  // "Error line #: N", N lineNumber, on messages, flushed at once. The first
-  // time such a line cannot be written, says so on errors, once per
-  // reporter: a notice that cannot be written either is owed, and tried
-  // again after each later message and before each later line on errors,
-  // until it goes out.
+  // Writes "Error line #: N", N lineNumber, on messages, flushed at once.
+  // The first time such a line is lost, says so on errors, once per reporter.
+  // A notice that is lost too is owed until it goes out: it is tried again
+  // after each later message and before each later line on errors.
   void badRecord(std::uint64_t lineNumber);
 
   // "Cannot open participants.txt: REASON", REASON the text of reason; with
@@ -54,13 +53,14 @@ class Reporter {
   // "Not enough memory to read participants.txt".
   void registrationTooLarge();
 
-  // "Cannot write letter file: NAME: REASON", NAME the pieces joined as
-  // every message shows a name, and REASON the text of reason. A name shows
-  // with the bytes that shown_text.h escapes as \xHH, whole when it is at
-  // most 765 bytes (the longest letter name of any system), else as its
-  // start, cut between characters where its shown form reaches 255 bytes,
-  // then "... (N bytes)". The pieces spare a letter that failed for want of memory, or
-  // whose name is too long for any file, the composing of its name.
+  // Writes "Cannot write letter file: NAME: REASON", NAME the pieces joined
+  // and REASON the text of reason. Every message shows a name so:
+  // - the bytes that shown_text.h escapes as \xHH;
+  // - whole up to 765 bytes, the longest letter name of any system;
+  // - longer, as its start, cut between characters where its shown form
+  //   reaches 255 bytes, then "... (N bytes)".
+  // Pieces spare a letter that failed for want of memory, or whose name is
+  // too long for any file, the composing of its name.
   void letterNotWritten(std::initializer_list<std::string_view> name, std::error_code reason);
 
   // "Cannot write letter file: NAME: REASON; the file is kept and may be

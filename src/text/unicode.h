@@ -12,10 +12,11 @@ namespace conference {
 // returns the end of what it wrote.
 char* appendUtf8(char32_t point, char* out);
 
-// Decodes the well-formed UTF-8 sequence that starts at bytes[at], which
-// must exist, into *point and returns its length, 1 to 4; returns 0, *point
-// then unspecified, when no such sequence starts there (overlong forms,
-// surrogates and values past U+10FFFF included).
+// Decodes the well-formed UTF-8 sequence that starts at bytes[at] into
+// *point. Requires that bytes[at] exists.
+// Returns its length, 1 to 4.
+// Returns 0, *point then unspecified, when no such sequence starts there:
+// overlong forms, surrogates and values past U+10FFFF are none.
 std::size_t decodeUtf8(std::string_view bytes, std::size_t at, char32_t* point);
 
 // Decodes bytes as UTF-8 into UTF-16 in *text. Returns false, leaving *text
