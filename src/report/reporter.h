@@ -55,7 +55,7 @@ class Reporter {
 
   // Writes "Cannot write letter file: NAME: REASON", NAME the pieces joined
   // and REASON the text of reason. Every message shows a name so:
-  // - the bytes that shown_text.h escapes as \xHH;
+  // - with the bytes that shown_text.h escapes shown as \xHH;
   // - whole up to 765 bytes, the longest letter name of any system;
   // - longer, as its start, cut between characters where its shown form
   //   reaches 255 bytes, then "... (N bytes)".
