@@ -84,8 +84,10 @@ TEST_P(ShownNames, AreEscapedAndCutAsAPersonCanReadThem) {
       captured.reporter.letterNotWritten({p.at(0), p.at(1), p.at(2), p.at(3)},
                                          platform::Refusal::kDeviceName);
     }
-    EXPECT_EQ(captured.errors.str(),
-              prefix + (codePageNames ? GetParam().shownAsCodePage : GetParam().shown) + suffix)
+    std::string expected = prefix;
+    expected += codePageNames ? GetParam().shownAsCodePage : GetParam().shown;
+    expected += suffix;
+    EXPECT_EQ(captured.errors.str(), expected)
         << (codePageNames ? "code page names" : "UTF-8 names");
   }
 }

@@ -20,7 +20,7 @@ class Decimal {
   std::string_view view() const { return {digits, size}; }
 
  private:
-  char digits[24];  // room to spare beyond the 20 digits and sign of 64 bits
+  char digits[24] = {};  // room to spare beyond the 20 digits and sign of 64 bits
   std::size_t size;
 };
 
