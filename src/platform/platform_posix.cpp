@@ -319,10 +319,7 @@ std::size_t InputFile::readOnce(char* out, std::size_t size) {
   }
 }
 
-std::int64_t InputFile::seekSystem(std::int64_t offset, std::ios_base::seekdir way) {
-  const int whence = way == std::ios_base::beg   ? SEEK_SET
-                     : way == std::ios_base::cur ? SEEK_CUR
-                                                 : SEEK_END;
+std::int64_t InputFile::seekSystem(std::int64_t offset, int whence) {
   const off_t at = lseek(descriptorOf(handle), static_cast<off_t>(offset), whence);
   if (at < 0) throw std::system_error(lastError());
   return at;

@@ -18,7 +18,7 @@
 #include "platform/file_names.h"
 #include "platform/platform.h"
 #include "platform/refusal.h"
-#include "platform/unicode.h"
+#include "text/unicode.h"
 
 namespace conference::platform {
 
@@ -445,10 +445,7 @@ std::size_t InputFile::readOnce(char* out, std::size_t size) {
   return static_cast<std::size_t>(read);
 }
 
-std::int64_t InputFile::seekSystem(std::int64_t offset, std::ios_base::seekdir way) {
-  const int whence = way == std::ios_base::beg   ? SEEK_SET
-                     : way == std::ios_base::cur ? SEEK_CUR
-                                                 : SEEK_END;
+std::int64_t InputFile::seekSystem(std::int64_t offset, int whence) {
   const __int64 at = _lseeki64(descriptorOf(handle), offset, whence);
   if (at < 0) throw std::system_error(errno, std::generic_category());
   return at;
