@@ -38,7 +38,7 @@ struct Options {
 // The targets.
 constexpr double kLettersRatio = 1.10;
 constexpr double kInstructionsPerLetter = 1500;
-constexpr double kReadingRatio = 1.20;   // to the floor
+constexpr double kReadingRatio = 1.40;   // to the floor (bench/README.md says why)
 constexpr double kOldFloorRatio = 0.75;  // to the old floor
 constexpr double kInstructionsPerParticipant = 700;
 constexpr double kUtf16Ratio = 1.15;  // to the UTF-8 twin

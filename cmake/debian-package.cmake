@@ -17,15 +17,21 @@ foreach(doc IN ITEMS doc/conference-letters.1 packaging/debian/changelog)
   list(APPEND compressed_docs ${copy}.gz)
 endforeach()
 add_custom_target(compressed-docs ALL DEPENDS ${compressed_docs})
+# Whatever builds the program builds what an install takes beside it, so that
+# `cmake --install` works after any build, `--target run-example` included.
+add_dependencies(conference-letters compressed-docs)
 
-# A stripped install (cpack, cmake --install --strip) also drops the
-# compiler's .comment section, as Debian's dh_strip does.
+# Every install is stripped, as the package's program is, and drops the
+# compiler's .comment section, as Debian's dh_strip does: `cmake --install`
+# gives the package's very bytes. The build folder keeps the debug
+# information. The strip is the one that --strip runs, so a second is a no-op.
 install(CODE "
-  if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
-      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:conference-letters>\"
-      COMMAND_ERROR_IS_FATAL ANY)
-  endif()")
+  set(program \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:conference-letters>\")
+  if(NOT CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" \"\${program}\" COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment \"\${program}\"
+    COMMAND_ERROR_IS_FATAL ANY)")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed/conference-letters.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${debian_dir}/copyright ${CMAKE_CURRENT_BINARY_DIR}/compressed/changelog.gz

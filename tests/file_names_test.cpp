@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/refusal.h"
-#include "platform/unicode.h"
 #include "support/hex_bytes.h"
 #include "support/named_case.h"
+#include "text/unicode.h"
 
 namespace conference {
 namespace {
@@ -249,7 +249,7 @@ TEST_P(WindowsNames, GetTheSameReasonByTheirUtf8Pieces) {
   std::string utf8;
   for (const char16_t unit : wide) {
     char bytes[4];
-    utf8.append(bytes, platform::appendUtf8(unit, bytes));
+    utf8.append(bytes, appendUtf8(unit, bytes));
   }
   const std::size_t dot = utf8.find('.');
   const std::string_view all(utf8);

@@ -15,9 +15,9 @@
 #include <string>
 #include <system_error>
 
-#include "failing_allocations.h"
 #include "platform/platform.h"
 #include "platform/refusal.h"
+#include "support/failing_allocations.h"
 #include "support/read_file.h"
 #include "support/temporary_folder.h"
 

@@ -9,7 +9,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/refusal.h"
 #include "report/shown_text.h"
 #include "support/captured_reporter.h"
@@ -17,12 +16,6 @@
 
 namespace conference {
 namespace {
-
-// A byte 0x80 to 0x9F outside UTF-8: escaped, but for Windows, where it is
-// a character of the code page, or the first byte of one, on the console.
-std::string lone(const std::string& escaped, const std::string& raw) {
-  return platform::kCodePageNames ? raw : escaped;
-}
 
 // Both forms of that rule, whichever platform runs the test.
 TEST(ShownText, LoneHighBytesAreEscapedUnlessTheyAreCodePageText) {
@@ -39,29 +32,38 @@ TEST(ShownText, LoneHighBytesAreEscapedUnlessTheyAreCodePageText) {
 }
 
 TEST(Reporter, ShowsControlBytesOfNamesInHex) {
-  support::CapturedReporter captured;
-  captured.reporter.letterNotWritten({std::string_view("a\0b\x1F\x7F\x81/\xC3\xA9.txt", 13)},
-                                     platform::Refusal::kSlash);
-  captured.reporter.letterNotWritten({std::string_view("c\0", 2), ".", "\x7F", ".txt"},
-                                     std::make_error_code(std::errc::not_enough_memory));
-  captured.reporter.letterOverwrites("a\x7F.b.txt");
-  captured.reporter.letterMayBeIncomplete("\x01.b.txt", std::make_error_code(std::errc::io_error));
-  EXPECT_EQ(captured.errors.str(),
-            "Cannot write letter file: a\\x00b\\x1F\\x7F" + lone("\\x81", "\x81") +
-                "/\xC3\xA9.txt: the name holds \"/\", "
-                "which would put the letter in another folder\n"
-                "Cannot write letter file: c\\x00.\\x7F.txt: " +
-                std::make_error_code(std::errc::not_enough_memory).message() +
-                "\n"
-                "Letter file overwrites an earlier participant's letter: a\\x7F.b.txt\n"
-                "Cannot write letter file: \\x01.b.txt: " +
-                std::make_error_code(std::errc::io_error).message() +
-                "; the file is kept and may be incomplete\n");
+  for (const bool codePageNames : {false, true}) {
+    support::CapturedReporter captured({false, codePageNames});
+    captured.reporter.letterNotWritten({std::string_view("a\0b\x1F\x7F\x81/\xC3\xA9.txt", 13)},
+                                       platform::Refusal::kSlash);
+    captured.reporter.letterNotWritten({std::string_view("c\0", 2), ".", "\x7F", ".txt"},
+                                       std::make_error_code(std::errc::not_enough_memory));
+    captured.reporter.letterOverwrites("a\x7F.b.txt");
+    captured.reporter.letterMayBeIncomplete("\x01.b.txt",
+                                            std::make_error_code(std::errc::io_error));
+    EXPECT_EQ(captured.errors.str(),
+              std::string("Cannot write letter file: a\\x00b\\x1F\\x7F") +
+                  (codePageNames ? "\x81" : "\\x81") +
+                  "/\xC3\xA9.txt: the name holds \"/\", "
+                  "which would put the letter in another folder\n"
+                  "Cannot write letter file: c\\x00.\\x7F.txt: " +
+                  std::make_error_code(std::errc::not_enough_memory).message() +
+                  "\n"
+                  "Letter file overwrites an earlier participant's letter: a\\x7F.b.txt\n"
+                  "Cannot write letter file: \\x01.b.txt: " +
+                  std::make_error_code(std::errc::io_error).message() +
+                  "; the file is kept and may be incomplete\n")
+        << (codePageNames ? "code page names" : "UTF-8 names");
+  }
 }
 
+// A byte 0x80 to 0x9F outside UTF-8 is escaped, but where names are code
+// page text (Windows) it is a character of the code page, or the first byte
+// of one, on the console.
 struct ShownCase : support::NamedCase {
   std::vector<std::string> pieces;
   std::string shown;
+  std::string shownAsCodePage = shown;  // where names are code page text
 };
 
 class ShownNames : public testing::TestWithParam<ShownCase> {};
@@ -69,19 +71,25 @@ class ShownNames : public testing::TestWithParam<ShownCase> {};
 // What a terminal obeys or reorders a line by is escaped, the rest of a
 // character kept; a name longer than any letter's shows by its start.
 TEST_P(ShownNames, AreEscapedAndCutAsAPersonCanReadThem) {
-  support::CapturedReporter captured;
   const std::vector<std::string>& p = GetParam().pieces;
-  if (p.size() == 1) {
-    captured.reporter.letterOverwrites(p[0]);
-  } else {
-    captured.reporter.letterNotWritten({p.at(0), p.at(1), p.at(2), p.at(3)},
-                                       platform::Refusal::kDeviceName);
-  }
   const std::string prefix = p.size() == 1 ? "Letter file overwrites an earlier participant's "
                                              "letter: "
                                            : "Cannot write letter file: ";
   const std::string suffix = p.size() == 1 ? "\n" : ": Windows reserves the name for a device\n";
-  EXPECT_EQ(captured.errors.str(), prefix + GetParam().shown + suffix);
+  for (const bool codePageNames : {false, true}) {
+    support::CapturedReporter captured({false, codePageNames});
+    if (p.size() == 1) {
+      captured.reporter.letterOverwrites(p[0]);
+    } else {
+      captured.reporter.letterNotWritten({p.at(0), p.at(1), p.at(2), p.at(3)},
+                                         platform::Refusal::kDeviceName);
+    }
+    std::string expected = prefix;
+    expected += codePageNames ? GetParam().shownAsCodePage : GetParam().shown;
+    expected += suffix;
+    EXPECT_EQ(captured.errors.str(), expected)
+        << (codePageNames ? "code page names" : "UTF-8 names");
+  }
 }
 
 std::string times(std::size_t count, const std::string& text) {
@@ -101,8 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{"LoneHighControlBytes",
                   {"\x93"
                    "Ann\x80\x9F.txt"},
-                  lone("\\x93", "\x93") + "Ann" + lone("\\x80\\x9F", "\x80\x9F") + ".txt"},
-        ShownCase{"TruncatedSequence", {"a\xE2\x80.txt"}, "a\xE2" + lone("\\x80", "\x80") + ".txt"},
+                  "\\x93Ann\\x80\\x9F.txt",
+                  "\x93"
+                  "Ann\x80\x9F.txt"},
+        ShownCase{"TruncatedSequence", {"a\xE2\x80.txt"}, "a\xE2\\x80.txt", "a\xE2\x80.txt"},
         ShownCase{"OtherHighBytesAreKept",
                   {"\xA0\xFF\xC2\xA0\xC3\xA9.txt"},
                   "\xA0\xFF\xC2\xA0\xC3\xA9.txt"},
@@ -132,15 +142,21 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(380, 'x') + "." + std::string(380, 'y') + ".txt"}),
     support::caseName);
 
-TEST(Reporter, NamesTheLookAlikeAfterTheReasonEscapedAsNamesAre) {
+// Each of the folder and the look-alike may be missing: the system could
+// not give the one, the folder held no other.
+TEST(Reporter, NamesTheFolderAndTheLookAlikeAfterTheReasonEscapedAsNamesAre) {
   support::CapturedReporter captured;
   const std::error_code missing = std::make_error_code(std::errc::no_such_file_or_directory);
-  captured.reporter.registrationUnreadable(missing, "participants.txt.a\x1B\x7F");
+  const std::string folder = "/home/ann/conf\x1B[2J";
+  captured.reporter.registrationUnreadable(missing, folder, "participants.txt.a\x1B\x7F");
+  captured.reporter.registrationUnreadable(missing, folder);
+  captured.reporter.registrationUnreadable(missing, {}, "participants.txt.a\x1B\x7F");
   captured.reporter.registrationUnreadable(missing);
-  EXPECT_EQ(captured.errors.str(), "Cannot open participants.txt: " + missing.message() +
-                                       " (the folder holds participants.txt.a\\x1B\\x7F)\n"
-                                       "Cannot open participants.txt: " +
-                                       missing.message() + "\n");
+  const std::string start = "Cannot open participants.txt: " + missing.message();
+  EXPECT_EQ(captured.errors.str(),
+            start + " (in /home/ann/conf\\x1B[2J, which holds participants.txt.a\\x1B\\x7F)\n" +
+                start + " (in /home/ann/conf\\x1B[2J)\n" + start +
+                " (the folder holds participants.txt.a\\x1B\\x7F)\n" + start + "\n");
 }
 
 TEST(Reporter, SaysOnceThatMessagesWereLost) {
@@ -250,7 +266,7 @@ TEST(Reporter, EndsATornLineBeforeTheOtherStreamsLineWhenTheyAreOneFile) {
   RefusesWrites buffer(2, 3);
   std::ostream output(&buffer);
   std::ostream errors(&buffer);
-  Reporter reporter(output, errors, true);
+  Reporter reporter(output, errors, {true, false});
   reporter.letterNotWritten({std::string(700, 'n')}, platform::Refusal::kDeviceName);
   reporter.badRecord(5);
   const std::string written = buffer.str();

@@ -1,4 +1,4 @@
-#include "platform/unicode.h"
+#include "text/unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ class Utf8Names : public testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8Names, DecodesWellFormedUtf8Only) {
   std::u16string text;
-  ASSERT_EQ(platform::utf8ToUtf16(GetParam().bytes, &text), GetParam().text.has_value())
+  ASSERT_EQ(utf8ToUtf16(GetParam().bytes, &text), GetParam().text.has_value())
       << support::hexBytes(GetParam().bytes);
   if (GetParam().text) {
     EXPECT_EQ(text, *GetParam().text);
@@ -33,7 +33,7 @@ TEST_P(Utf8Names, DecodesWellFormedUtf8Only) {
 // Counted without converting, a name that has a UTF-16 form has its length.
 TEST_P(Utf8Names, CountsTheUnitsOfTheUtf16Form) {
   std::size_t units = 3;  // added to
-  ASSERT_EQ(platform::utf16Length(GetParam().bytes, &units), GetParam().text.has_value());
+  ASSERT_EQ(utf16Length(GetParam().bytes, &units), GetParam().text.has_value());
   if (GetParam().text) {
     EXPECT_EQ(units, 3 + GetParam().text->size());
   }

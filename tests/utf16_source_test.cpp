@@ -19,20 +19,9 @@ namespace conference {
 namespace {
 
 using ByteOrder = Utf16Source::ByteOrder;
-using Kernel = Utf16Source::Kernel;
 using Units = std::vector<std::uint16_t>;
 
 constexpr std::size_t kWhole = ~std::size_t{0};
-
-// Every ASCII kernel that this target runs: the word kernel, and the
-// default where that is another.
-std::vector<Kernel> kernels() {
-  std::vector<Kernel> all{Kernel::kWord};
-  if (Utf16Source::kDefaultKernel != Kernel::kWord) all.push_back(Utf16Source::kDefaultKernel);
-  return all;
-}
-
-const char* nameOf(Kernel kernel) { return kernel == Kernel::kWord ? "word" : "SSE2"; }
 
 // Gives at most chunk bytes a read, as a pipe or a slow device may, so
 // that a read can end within a code unit.
@@ -64,10 +53,10 @@ std::string encode(const Units& units, ByteOrder order, const std::string& oddBy
   return bytes + oddByte;
 }
 
-std::string decode(const std::string& bytes, ByteOrder order, Kernel kernel, std::size_t blockSize,
+std::string decode(const std::string& bytes, ByteOrder order, std::size_t blockSize,
                    std::size_t chunk) {
   ChunkedSource source(bytes, chunk);
-  Utf16Source decoded(source, order, bytes.size(), blockSize, kernel);
+  Utf16Source decoded(source, order, bytes.size(), blockSize);
   std::string text(std::istreambuf_iterator<char>(&decoded), std::istreambuf_iterator<char>{});
   EXPECT_FALSE(decoded.failed());
   return text;
@@ -79,21 +68,18 @@ std::string modelText(const std::string& bytes, ByteOrder order) {
 }
 
 // Expects units, then oddByte, to decode as the model reads them, in both
-// byte orders, with every kernel and in each of the block and read sizes.
+// byte orders and in each of the block and read sizes.
 void expectAsTheModelReads(const Units& units, const std::string& oddByte,
                            std::initializer_list<std::size_t> blockSizes,
                            std::initializer_list<std::size_t> chunks) {
   for (const ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
     const std::string bytes = encode(units, order, oddByte);
     const std::string expected = modelText(bytes, order);
-    for (const Kernel kernel : kernels()) {
-      for (const std::size_t blockSize : blockSizes) {
-        for (const std::size_t chunk : chunks) {
-          ASSERT_EQ(decode(bytes, order, kernel, blockSize, chunk), expected)
-              << (order == ByteOrder::kLittleEndian ? "little" : "big") << " endian, "
-              << nameOf(kernel) << " kernel, blocks of " << blockSize << ", reads of at most "
-              << chunk;
-        }
+    for (const std::size_t blockSize : blockSizes) {
+      for (const std::size_t chunk : chunks) {
+        ASSERT_EQ(decode(bytes, order, blockSize, chunk), expected)
+            << (order == ByteOrder::kLittleEndian ? "little" : "big") << " endian, blocks of "
+            << blockSize << ", reads of at most " << chunk;
       }
     }
   }
@@ -110,12 +96,10 @@ class Utf16SourceCases : public testing::TestWithParam<DecodeCase> {};
 TEST_P(Utf16SourceCases, DecodesInEveryBlockAndReadSize) {
   const DecodeCase& c = GetParam();
   for (const ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
-    for (const Kernel kernel : kernels()) {
-      EXPECT_EQ(decode(encode(c.units, order, c.oddByte), order, kernel,
-                       Utf16Source::kDefaultBlockSize, kWhole),
-                c.expected)
-          << nameOf(kernel) << " kernel";
-    }
+    EXPECT_EQ(
+        decode(encode(c.units, order, c.oddByte), order, Utf16Source::kDefaultBlockSize, kWhole),
+        c.expected)
+        << (order == ByteOrder::kLittleEndian ? "little" : "big") << " endian";
   }
   expectAsTheModelReads(c.units, c.oddByte, {Utf16Source::kDefaultBlockSize, 2, 3, 4, 5, 7, 33},
                         {kWhole, 1, 3});

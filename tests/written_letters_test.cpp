@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "failing_allocations.h"
 #include "letters/key_hash.h"
 #include "platform/platform.h"
+#include "support/failing_allocations.h"
 
 namespace conference {
 namespace {

@@ -1,11 +1,25 @@
 #include "letters/letter_writer.h"
 
 #include <array>
+#include <initializer_list>
+#include <string_view>
 
 #include "letters/letter_file.h"
 #include "letters/letter_name.h"
 
 namespace conference {
+
+namespace {
+
+// Returns use(name), name the pieces of the letter name of firstName and
+// lastName, as the name rule and the reporter take them.
+template <typename Use>
+auto withLetterName(std::string_view firstName, std::string_view lastName, Use use) {
+  const std::array<std::string_view, 4> name = letterName(firstName, lastName);
+  return use({name[0], name[1], name[2], name[3]});
+}
+
+}  // namespace
 
 LetterWriter::LetterWriter(Reporter& reporter, std::size_t expectedLetters)
     : reporter(reporter), written(platform::folderIdentifiesFiles()) {
@@ -18,12 +32,11 @@ LetterWriter::~LetterWriter() {
 }
 
 bool LetterWriter::refusesLongName(std::string_view firstName, std::string_view lastName) {
-  const std::array<std::string_view, 4> name = letterName(firstName, lastName);
-  const std::error_code refused =
-      platform::longNameRefusal({name[0], name[1], name[2], name[3]}, longestName);
-  if (!refused) return false;
-  reporter.letterNotWritten({name[0], name[1], name[2], name[3]}, refused);
-  return true;
+  return withLetterName(firstName, lastName, [this](std::initializer_list<std::string_view> name) {
+    const std::error_code refused = platform::longNameRefusal(name, longestName);
+    if (refused) reporter.letterNotWritten(name, refused);
+    return static_cast<bool>(refused);
+  });
 }
 
 void LetterWriter::write(std::string_view firstName, std::string_view lastName,
@@ -71,8 +84,9 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
 
 void LetterWriter::reportNotWritten(std::string_view firstName, std::string_view lastName,
                                     std::error_code reason) {
-  const std::array<std::string_view, 4> name = letterName(firstName, lastName);
-  reporter.letterNotWritten({name[0], name[1], name[2], name[3]}, reason);
+  withLetterName(firstName, lastName, [this, reason](std::initializer_list<std::string_view> name) {
+    reporter.letterNotWritten(name, reason);
+  });
 }
 
 void LetterWriter::endIfInterrupted() {

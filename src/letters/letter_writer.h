@@ -41,12 +41,12 @@ class LetterWriter {
     return text.join(pieces...);
   }
 
-  // Reports the letter of firstName and lastName as one that cannot be
-  // written and returns true when its name is refused before it is
-  // composed: one longer than the folder takes (platform::longNameRefusal()),
-  // which is never joined, copied or converted. Returns false for any other
-  // name, at the cost of a comparison. The views need live only for the
-  // call.
+  // Judges the name of the letter of firstName and lastName before it is
+  // composed, by platform::longNameRefusal() when it is longer than the
+  // folder takes. Never joins, copies or converts it.
+  // Returns true, after reporting the letter as not written, for a name so
+  // refused.
+  // Returns false for any other name, at the cost of a comparison.
   bool refusesBeforeComposing(std::string_view firstName, std::string_view lastName) {
     // Inline, as every letter asks: a name in UTF-16 has at most as many
     // units as its bytes, so only a name longer in bytes needs the rule.
@@ -54,23 +54,25 @@ class LetterWriter {
            refusesLongName(firstName, lastName);
   }
 
-  // Writes the file firstName.lastName.txt as the parts in order, each
-  // straight from its own storage to the system as one of the letter's
-  // flush points. A letter that cannot be written whole is reported and left
-  // absent, but one whose closing alone failed, or that cannot be removed,
-  // is reported as kept and perhaps incomplete, before an interruption ends
-  // the run; one that replaced a file that an earlier letter of this writer
-  // wrote is reported before it is written. Throws std::bad_alloc only
-  // before its file is opened, also when the letter cannot be recorded
-  // among those written. The views need live only for the call. A name
-  // that refusesBeforeComposing() refuses is refused here too, after its
+  // Writes the file firstName.lastName.txt as the parts in order. Each part
+  // goes from its own storage to the system, as one of the letter's flush
+  // points.
+  // Reports a letter that replaced a file that an earlier letter of this
+  // writer wrote, before writing it.
+  // Reports a letter that cannot be written whole, and leaves it absent.
+  // Reports as kept, and perhaps incomplete, one whose closing alone failed
+  // or that cannot be removed, before an interruption ends the run.
+  // Refuses a name that refusesBeforeComposing() refuses, but after its
   // copies: callers ask that first.
+  // Throws std::bad_alloc only before the file is opened, also when the
+  // letter cannot be recorded among those written. The views need live only
+  // for the call.
   void write(std::string_view firstName, std::string_view lastName,
              std::initializer_list<std::string_view> parts);
 
-  // Reports the letter of firstName and lastName as one that cannot be
-  // written for reason, for a letter that failed before write() was
-  // reached. Allocates nothing but the reason's text.
+  // Reports the letter of firstName and lastName as not written for reason,
+  // for a letter that failed before write(). Allocates nothing but the
+  // reason's text.
   void reportNotWritten(std::string_view firstName, std::string_view lastName,
                         std::error_code reason);
 

@@ -11,17 +11,16 @@ Academic::Academic() = default;
 Academic::~Academic() = default;
 
 void Academic::writeLetter() const {
-  LetterWriter* const writer = getWriterForLetter();
-  if (writer == nullptr) return;
-  const std::string first = getFirstName();
-  const std::string last = getLastName();
-  writer->write(
-      first, last,
-      {writer->compose(
-           "To: ", title.view(), " ", first, " ", last, ",\nDear ", title.view(), " ", last,
-           ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
-           "our conference. I wish\nto kindly remind you the outstanding fee of $100.\n\n"),
-       "The organiser.\n\n"});
+  writeLetterWith([this](LetterWriter& writer, const std::string& first, const std::string& last) {
+    writer.write(
+        first, last,
+        {writer.compose("To: ", title.view(), " ", first, " ", last, ",\nDear ", title.view(), " ",
+                        last,
+                        ",\nOn behalf of the organising committee, I would like to confirm your "
+                        "attendance to our conference. I wish\nto kindly remind you the "
+                        "outstanding fee of $100.\n\n"),
+         "The organiser.\n\n"});
+  });
 }
 
 void Academic::setTitle(std::string_view newTitle) { title.assign(newTitle); }

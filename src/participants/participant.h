@@ -17,10 +17,10 @@ class Participant {
   Participant& operator=(const Participant&) = delete;
   virtual ~Participant();
 
-  // Writes this participant's letter through the letter writer into a file
-  // of its own in the current directory, named first name "." last name
-  // ".txt", replacing any earlier file of that name. Does nothing without a
-  // letter writer. May throw std::bad_alloc, leaving no letter behind.
+  // Writes this participant's letter through the letter writer, into the
+  // file first name "." last name ".txt" of the current directory. Replaces
+  // any earlier file of that name. Does nothing without a letter writer.
+  // May throw std::bad_alloc, leaving no letter behind.
   virtual void writeLetter() const = 0;
 
   // The setters copy name; the getters return a copy.
@@ -57,16 +57,20 @@ class Participant {
  protected:
   Participant();
 
-  // The writer of the current scope, for the letter's composing; nullptr
-  // when there is none, or when that writer refused the letter's name before
-  // anything is copied from it (LetterWriter::refusesBeforeComposing(),
-  // which reports it).
-  // Inline, as every letter asks; the fields themselves, not the getters'
-  // copies, so that a name too long for any file costs nothing more.
-  LetterWriter* getWriterForLetter() const {
-    const bool refused = letterWriter != nullptr &&
-                         letterWriter->refusesBeforeComposing(firstName.view(), lastName.view());
-    return refused ? nullptr : letterWriter;
+  // Calls write(writer, first, last), writer the current scope's, first and
+  // last copies of the names.
+  // Does nothing without a scope.
+  // Does nothing when the writer refuses the name before it is copied, and
+  // reports it (LetterWriter::refusesBeforeComposing()).
+  // Inline, as every letter asks. It asks of the fields themselves, so that
+  // a name too long for any file costs nothing more.
+  template <typename Write>
+  void writeLetterWith(Write write) const {
+    if (letterWriter == nullptr ||
+        letterWriter->refusesBeforeComposing(firstName.view(), lastName.view())) {
+      return;
+    }
+    write(*letterWriter, getFirstName(), getLastName());
   }
 
  private:

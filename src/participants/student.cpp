@@ -1,10 +1,10 @@
 #include "participants/student.h"
 
-#include <charconv>
 #include <string>
 #include <string_view>
 
 #include "letters/letter_writer.h"
+#include "text/decimal.h"
 
 namespace conference {
 
@@ -13,20 +13,16 @@ Student::Student() = default;
 Student::~Student() = default;
 
 void Student::writeLetter() const {
-  LetterWriter* const writer = getWriterForLetter();
-  if (writer == nullptr) return;
-  const std::string first = getFirstName();
-  const std::string last = getLastName();
-  char digits[24];  // room to spare beyond the 11 bytes of the longest number
-  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, studentNumber);
-  const std::string_view number(digits, static_cast<std::size_t>(end.ptr - digits));
-  writer->write(
-      first, last,
-      {writer->compose(
-          "To: Mr/Ms ", first, " ", last, ", Student No. ", number, "\nDear Mr/Ms ", last,
-          ",\nOn behalf of the organising committee, I would like to confirm your attendance to "
-          "our conference. We\nacknowledge the reception of the payment for your fees.\n"
-          "The organiser.\n")});
+  writeLetterWith([this](LetterWriter& writer, const std::string& first, const std::string& last) {
+    const Decimal number(studentNumber);
+    writer.write(
+        first, last,
+        {writer.compose(
+            "To: Mr/Ms ", first, " ", last, ", Student No. ", number.view(), "\nDear Mr/Ms ", last,
+            ",\nOn behalf of the organising committee, I would like to confirm your attendance "
+            "to our conference. We\nacknowledge the reception of the payment for your fees.\n"
+            "The organiser.\n")});
+  });
 }
 
 void Student::setStudentNumber(std::int32_t number) { studentNumber = number; }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/refusal.h"
-#include "platform/unicode.h"
+#include "text/unicode.h"
 
 namespace conference::platform {
 

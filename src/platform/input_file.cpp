@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <ios>
 
 #include "platform/platform.h"
@@ -33,7 +34,11 @@ InputFile::pos_type InputFile::seekoff(off_type offset, std::ios_base::seekdir w
   // A byte read ahead is given back first.
   if (way == std::ios_base::cur) offset -= egptr() - gptr();
   setg(nullptr, nullptr, nullptr);
-  return pos_type(static_cast<off_type>(seekSystem(offset, way)));
+  // Both systems' seeks take the C library's directions.
+  const int whence = way == std::ios_base::beg   ? SEEK_SET
+                     : way == std::ios_base::cur ? SEEK_CUR
+                                                 : SEEK_END;
+  return pos_type(static_cast<off_type>(seekSystem(offset, whence)));
 }
 
 InputFile::pos_type InputFile::seekpos(pos_type position, std::ios_base::openmode which) {

@@ -1,6 +1,11 @@
 #ifndef CONFERENCE_LETTERS_PLATFORM_PLATFORM_H_
 #define CONFERENCE_LETTERS_PLATFORM_PLATFORM_H_
 
+// Every call into the operating system beyond the standard library. One
+// source file per platform implements this header: platform_posix.cpp and
+// platform_win32.cpp; input_file.cpp holds what InputFile does the same on
+// both.
+
 #ifndef _WIN32
 // POSIX declares struct sigaction in <signal.h>, not in <csignal>.
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
@@ -17,9 +22,6 @@
 #include <system_error>
 #include <vector>
 
-// Every call into the operating system beyond the standard library. One
-// source file per platform implements this header: platform_posix.cpp and
-// platform_win32.cpp.
 namespace conference::platform {
 
 // The names below are names in the current directory, each followed in
@@ -156,8 +158,9 @@ class InputFile : public std::streambuf {
   // std::system_error with the system's error. Reads up to size bytes into
   // out and returns how many, 0 at the end of the file.
   std::size_t readOnce(char* out, std::size_t size);
-  // Moves the file by offset from way and returns where it then stands.
-  std::int64_t seekSystem(std::int64_t offset, std::ios_base::seekdir way);
+  // Moves the file by offset from whence (SEEK_SET, SEEK_CUR or SEEK_END)
+  // and returns where it then stands.
+  std::int64_t seekSystem(std::int64_t offset, int whence);
 };
 
 // Whether a name's bytes that are not UTF-8 are text of the ANSI code page,
@@ -168,28 +171,38 @@ inline constexpr bool kCodePageNames = true;
 inline constexpr bool kCodePageNames = false;
 #endif
 
-// The most that a name of a file of the current folder may hold, in the
-// units that longNameRefusal() counts: on POSIX bytes, as
-// pathconf(".", _PC_NAME_MAX) says, or 255 where it says nothing; on Windows
-// 255 UTF-16 units. One call into the system.
+// Returns the most that a name of a file of the current folder may hold, in
+// the units that longNameRefusal() counts. One call into the system.
+// On POSIX: bytes, as pathconf(".", _PC_NAME_MAX) says, or 255 without it.
+// On Windows: 255 UTF-16 units.
 std::size_t longestFileName();
 
 // Why no file of the current folder may have the name that pieces make,
-// joined, for a name that may be longer than longest (from
-// longestFileName()): the platform's rule for its bytes or characters
-// (file_names.h) first, then the system's reason for a name that is too
-// long (std::errc::filename_too_long). Joins, copies and converts nothing,
-// so that it costs no memory whatever the name's size.
+// joined, for a name that may be longer than longest (longestFileName()).
+// Returns the platform's rule for its bytes or characters first
+// (file_names.h).
+// Returns std::errc::filename_too_long for a name longer than longest.
+// Returns no error for any other name.
+// Joins, copies and converts nothing: it costs no memory at any size.
 std::error_code longNameRefusal(std::initializer_list<std::string_view> pieces,
                                 std::size_t longest);
 
 // Adds to *names the name of every regular file of the current directory,
-// symbolic links followed as an open would follow them, in the order that
-// the system lists them: on POSIX its bytes, on Windows its UTF-8 form, a
-// name that has none (an unpaired surrogate) left out. Returns the error
-// that stopped the listing, the names then incomplete, or no error. May
-// throw std::bad_alloc, the directory then closed.
+// in the order that the system lists them. Follows symbolic links as an open
+// would.
+// A name is its bytes on POSIX, its UTF-8 form on Windows. A Windows name
+// without one (an unpaired surrogate) is left out.
+// Returns the error that stopped the listing, the names then incomplete, or
+// no error. May throw std::bad_alloc, the directory then closed.
 std::error_code listRegularFiles(std::vector<std::string>* names);
+
+// Sets *path to the current directory's path as the system gives it: on
+// POSIX the bytes of getcwd(), on Windows the UTF-8 form of
+// GetCurrentDirectoryW(). Returns no error, or the system's error with
+// *path empty: a folder removed meanwhile, or on Windows
+// std::errc::illegal_byte_sequence for a path with no UTF-8 form (an
+// unpaired surrogate). May throw std::bad_alloc.
+std::error_code currentFolder(std::string* path);
 
 // From now on, a write to a closed pipe or past the file-size limit fails
 // as a write instead of ending the process. For the start of the run.
@@ -224,14 +237,14 @@ bool standardOutputIsStandardError();
 // anything is opened.
 void keepStandardStreamsOpen();
 
-// While a guard lives, an interruption by the user (Ctrl-C, SIGTERM or
-// SIGHUP; on Windows Ctrl-C, Ctrl-Break or closing the console) is only
-// recorded, for the owner to ask interrupted() and end the program through
-// endByInterruption() when it has undone what it must; an interruption that
-// the caller ignores stays ignored. A call of this seam that waits returns
-// early when interrupted. One guard at a time. When it ends, the handlers
-// that were there before are back, and an interruption recorded ends the
-// program.
+// While a guard lives, the user's interruption is only recorded: Ctrl-C,
+// SIGTERM or SIGHUP, on Windows Ctrl-C, Ctrl-Break or closing the console.
+// The owner asks interrupted(), undoes what it must, then calls
+// endByInterruption().
+// An interruption that the caller ignores stays ignored.
+// A call of this seam that waits returns early when interrupted.
+// One guard at a time. When it ends, the handlers that were there before
+// are back, and an interruption recorded ends the program.
 class InterruptGuard {
  public:
   InterruptGuard();

@@ -335,10 +335,7 @@ std::size_t InputFile::readOnce(char* out, std::size_t size) {
   }
 }
 
-std::int64_t InputFile::seekSystem(std::int64_t offset, std::ios_base::seekdir way) {
-  const int whence = way == std::ios_base::beg   ? SEEK_SET
-                     : way == std::ios_base::cur ? SEEK_CUR
-                                                 : SEEK_END;
+std::int64_t InputFile::seekSystem(std::int64_t offset, int whence) {
   const off_t at = lseek(descriptorOf(handle), static_cast<off_t>(offset), whence);
   if (at < 0) throw std::system_error(lastError());
   return at;
@@ -374,6 +371,21 @@ std::error_code listRegularFiles(std::vector<std::string>* names) {
     }
     if (regular) names->emplace_back(entry->d_name);
   }
+}
+
+std::error_code currentFolder(std::string* path) {
+  // Most paths fit the first size; a deeper one grows it until it fits.
+  path->assign(256, '\0');
+  while (getcwd(path->data(), path->size()) == nullptr) {
+    if (errno != ERANGE) {
+      const std::error_code error = lastError();
+      path->clear();
+      return error;
+    }
+    path->assign(path->size() * 2, '\0');
+  }
+  path->resize(std::char_traits<char>::length(path->c_str()));
+  return {};
 }
 
 std::size_t longestFileName() {

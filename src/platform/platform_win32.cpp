@@ -18,8 +18,8 @@
 #include "platform/file_names.h"
 #include "platform/platform.h"
 #include "platform/refusal.h"
-#include "platform/unicode.h"
 #include "platform/windows_letter_judge.h"
+#include "text/unicode.h"
 
 namespace conference::platform {
 
@@ -127,6 +127,21 @@ std::error_code lastError() {
   // Read first: making the category the first time may call into Windows.
   const DWORD code = GetLastError();
   return windowsError(code);
+}
+
+// Sets *out to the UTF-8 form of the NUL-terminated wide, a name or a path.
+// Returns false, for text that is empty or has no UTF-8 form: with
+// WC_ERR_INVALID_CHARS an unpaired surrogate fails instead of becoming
+// U+FFFD, which would name a file that is not there. May throw
+// std::bad_alloc.
+bool utf8Of(const wchar_t* wide, std::string* out) {
+  const int size =
+      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return false;
+  out->assign(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, out->data(), size, nullptr, nullptr);
+  out->pop_back();  // the NUL
+  return true;
 }
 
 // Writes text to file as text, each LF as CR LF, a piece at a time.
@@ -520,10 +535,7 @@ std::size_t InputFile::readOnce(char* out, std::size_t size) {
   return static_cast<std::size_t>(read);
 }
 
-std::int64_t InputFile::seekSystem(std::int64_t offset, std::ios_base::seekdir way) {
-  const int whence = way == std::ios_base::beg   ? SEEK_SET
-                     : way == std::ios_base::cur ? SEEK_CUR
-                                                 : SEEK_END;
+std::int64_t InputFile::seekSystem(std::int64_t offset, int whence) {
   const __int64 at = _lseeki64(descriptorOf(handle), offset, whence);
   if (at < 0) throw std::system_error(errno, std::generic_category());
   return at;
@@ -542,16 +554,8 @@ std::error_code listRegularFiles(std::vector<std::string>* names) {
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
       continue;
     }
-    // WC_ERR_INVALID_CHARS: an unpaired surrogate fails the name instead of
-    // becoming U+FFFD, which would name a file that is not there.
-    const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, found.cFileName, -1,
-                                         nullptr, 0, nullptr, nullptr);
-    if (size <= 1) continue;
-    std::string name(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, found.cFileName, -1, name.data(), size,
-                        nullptr, nullptr);
-    name.pop_back();  // the NUL
-    names->push_back(std::move(name));
+    std::string name;
+    if (utf8Of(found.cFileName, &name)) names->push_back(std::move(name));
   } while (FindNextFileW(search, &found));
   return GetLastError() == ERROR_NO_MORE_FILES ? std::error_code() : lastError();
 }
@@ -559,6 +563,25 @@ std::error_code listRegularFiles(std::vector<std::string>* names) {
 // A share that gives no file ids gives zeros, which each letter's identity
 // shows as unknown.
 bool folderIdentifiesFiles() { return true; }
+
+std::error_code currentFolder(std::string* path) {
+  path->clear();
+  std::wstring wide;
+  // The size asked for includes the NUL, the length got does not; a folder
+  // changed in between to a longer path asks again.
+  for (DWORD size = GetCurrentDirectoryW(0, nullptr); size != 0;) {
+    wide.assign(size, L'\0');
+    const DWORD length = GetCurrentDirectoryW(size, wide.data());
+    if (length < size) {
+      if (length == 0) break;
+      wide.resize(length);
+      return utf8Of(wide.c_str(), path) ? std::error_code()
+                                        : std::make_error_code(std::errc::illegal_byte_sequence);
+    }
+    size = length;
+  }
+  return lastError();
+}
 
 // One file when both handles name the same file of the same volume, or
 // are both a console.

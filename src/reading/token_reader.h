@@ -44,16 +44,17 @@ class TokenReader {
   // *token and returns false.
   bool nextToken(std::string_view* token);
 
-  // As nextToken(), but for a token in tag position, of which only the
-  // first two bytes are kept: enough to tell a one-byte tag from any other,
-  // and a run of garbage costs no memory. *tag is at most two bytes long.
+  // As nextToken(), for a token in tag position, but keeps only its first
+  // two bytes. That tells a one-byte tag from any other, and a run of
+  // garbage costs no memory.
   bool nextTag(std::string_view* tag);
 
   // Reads the next count tokens into tokens[0] to tokens[count - 1], as
-  // nextToken() reads one, and returns how many it found: fewer only at the
-  // end of the input, the missing ones empty. Unlike nextToken()'s, the count
-  // views stay valid together, until the next call on this reader. count is
-  // at most kMostTogether.
+  // nextToken() reads one. Requires count of at most kMostTogether.
+  // Returns how many it found: fewer only at the end of the input, the
+  // missing ones empty.
+  // Unlike nextToken()'s, the views stay valid together, until the next call
+  // on this reader.
   static constexpr std::size_t kMostTogether = 3;
   std::size_t nextTokens(std::string_view* tokens, std::size_t count);
 

@@ -1,13 +1,9 @@
 #include "reading/utf16_source.h"
 
 #include <algorithm>
-#include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
-#include "platform/unicode.h"
+#include "reading/utf16_scan.h"
+#include "text/unicode.h"
 
 namespace conference {
 
@@ -39,10 +35,10 @@ inline char* decodeUnit(char16_t unit, char16_t& high, char* out) {
     const char16_t leading = high;
     high = 0;
     if (isLowSurrogate(unit)) {
-      return platform::appendUtf8(
+      return appendUtf8(
           0x10000 + ((static_cast<char32_t>(leading) - 0xD800) << 10) + (unit - 0xDC00), out);
     }
-    out = platform::appendUtf8(kReplacement, out);
+    out = appendUtf8(kReplacement, out);
   }
   if (unit < 0x80) {
     *out = static_cast<char>(unit);
@@ -52,60 +48,8 @@ inline char* decodeUnit(char16_t unit, char16_t& high, char* out) {
     high = unit;
     return out;
   }
-  return platform::appendUtf8(isLowSurrogate(unit) ? kReplacement : unit, out);
+  return appendUtf8(isLowSurrogate(unit) ? kReplacement : unit, out);
 }
-
-// The fast path for the text of most registrations, which is ASCII: a
-// group's copy() writes the low bytes of its kUnits code units at bytes to
-// out and returns true when each of them is below U+0080.
-
-// Four units in a 64-bit word, on any target.
-struct WordGroup {
-  static constexpr std::size_t kUnits = 4;
-
-  template <ByteOrder kOrder>
-  static bool copy(const unsigned char* bytes, char* out) {
-    // The bits that ASCII leaves clear, in memory order.
-    static constexpr unsigned char kLittle[8] = {0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF};
-    static constexpr unsigned char kBig[8] = {0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80};
-    std::uint64_t word = 0;
-    std::uint64_t notAscii = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    std::memcpy(&notAscii, kOrder == ByteOrder::kLittleEndian ? kLittle : kBig, sizeof notAscii);
-    if ((word & notAscii) != 0) return false;
-    const unsigned char* low = kOrder == ByteOrder::kLittleEndian ? bytes : bytes + 1;
-    out[0] = static_cast<char>(low[0]);
-    out[1] = static_cast<char>(low[2]);
-    out[2] = static_cast<char>(low[4]);
-    out[3] = static_cast<char>(low[6]);
-    return true;
-  }
-};
-
-#ifdef __SSE2__
-// Sixteen units in two SSE2 registers.
-struct Sse2Group {
-  static constexpr std::size_t kUnits = 16;
-
-  template <ByteOrder kOrder>
-  static bool copy(const unsigned char* bytes, char* out) {
-    __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
-    // A lane holds a unit's bytes in memory order: the unit itself when it
-    // is little endian, swapped when big.
-    const __m128i notAscii =
-        _mm_set1_epi16(static_cast<short>(kOrder == ByteOrder::kLittleEndian ? 0xFF80 : 0x80FF));
-    const __m128i stray = _mm_and_si128(_mm_or_si128(first, second), notAscii);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(stray, _mm_setzero_si128())) != 0xFFFF) return false;
-    if (kOrder == ByteOrder::kBigEndian) {
-      first = _mm_srli_epi16(first, 8);
-      second = _mm_srli_epi16(second, 8);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first, second));
-    return true;
-  }
-};
-#endif
 
 // Decodes units code units at bytes into out, with a leading surrogate
 // carried in *pending from the block before and to the next, and returns
@@ -114,8 +58,9 @@ struct Sse2Group {
 // group. Works on locals, the members written back after: a store through
 // out might alias them, and reloading them would cost more than the
 // decoding.
-template <ByteOrder kOrder, typename Group>
+template <ByteOrder kOrder>
 char* decodeBlock(const unsigned char* bytes, std::size_t units, char16_t* pending, char* out) {
+  using Group = Utf16AsciiGroup;
   constexpr std::size_t kGroup = Group::kUnits;
   char16_t high = *pending;
   std::size_t i = 0;
@@ -134,27 +79,17 @@ char* decodeBlock(const unsigned char* bytes, std::size_t units, char16_t* pendi
   return out;
 }
 
-template <typename Group>
 auto decoderOf(ByteOrder order) {
-  return order == ByteOrder::kLittleEndian ? decodeBlock<ByteOrder::kLittleEndian, Group>
-                                           : decodeBlock<ByteOrder::kBigEndian, Group>;
-}
-
-auto decoderOf(ByteOrder order, Utf16Source::Kernel kernel) {
-#ifdef __SSE2__
-  if (kernel == Utf16Source::Kernel::kSse2) return decoderOf<Sse2Group>(order);
-#else
-  static_cast<void>(kernel);
-#endif
-  return decoderOf<WordGroup>(order);
+  return order == ByteOrder::kLittleEndian ? decodeBlock<ByteOrder::kLittleEndian>
+                                           : decodeBlock<ByteOrder::kBigEndian>;
 }
 
 }  // namespace
 
 Utf16Source::Utf16Source(std::streambuf& source, ByteOrder order, std::uint64_t limit,
-                         std::size_t blockSize, Kernel kernel)
+                         std::size_t blockSize)
     : source(source, limit),
-      decoder(decoderOf(order, kernel)),
+      decoder(decoderOf(order)),
       rawSize(std::max(blockSize, kMinBlockSize)),
       raw(std::make_unique<char[]>(rawSize)),
       text(std::make_unique<char[]>(textSize(rawSize))) {}
@@ -169,8 +104,8 @@ Utf16Source::int_type Utf16Source::underflow() {
     const std::size_t got = source.read(raw.get() + kept, rawSize - kept);
     if (got == 0) {
       ended = true;
-      if (highSurrogate != 0) out = platform::appendUtf8(kReplacement, out);
-      if (oddByte) out = platform::appendUtf8(kReplacement, out);
+      if (highSurrogate != 0) out = appendUtf8(kReplacement, out);
+      if (oddByte) out = appendUtf8(kReplacement, out);
       break;
     }
     const std::size_t size = kept + got;

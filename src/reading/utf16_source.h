@@ -7,6 +7,7 @@
 #include <streambuf>
 
 #include "reading/limited_source.h"
+#include "reading/utf16_scan.h"
 
 namespace conference {
 
@@ -16,28 +17,19 @@ namespace conference {
 // for bad input; a failed read of the source ends the text.
 class Utf16Source : public std::streambuf {
  public:
-  enum class ByteOrder { kLittleEndian, kBigEndian };
-  // How a group of ASCII code units is copied at once: four in a 64-bit
-  // word, or sixteen in SSE2 registers where the target has them.
-  enum class Kernel { kWord, kSse2 };
-#ifdef __SSE2__
-  static constexpr Kernel kDefaultKernel = Kernel::kSse2;
-#else
-  static constexpr Kernel kDefaultKernel = Kernel::kWord;
-#endif
+  using ByteOrder = Utf16ByteOrder;
 
   static constexpr std::size_t kDefaultBlockSize = std::size_t{64} * 1024;
   // The least block size: room for a byte kept from the last read and one
   // more.
   static constexpr std::size_t kMinBlockSize = 2;
 
-  // Decodes at most limit bytes of source, which must outlive this buffer,
-  // from where it stands, reading blockSize bytes at a time (at least
-  // kMinBlockSize; tests use small ones to reach the block edges) and
-  // copying ASCII with kernel (kSse2 is the word kernel on a target without
-  // SSE2; tests run each). Throws std::bad_alloc.
+  // Decodes at most limit bytes of source, from where it stands, reading
+  // blockSize bytes at a time (at least kMinBlockSize; tests use small ones
+  // to reach the block edges). Requires source to outlive this buffer.
+  // Throws std::bad_alloc.
   Utf16Source(std::streambuf& source, ByteOrder order, std::uint64_t limit,
-              std::size_t blockSize = kDefaultBlockSize, Kernel kernel = kDefaultKernel);
+              std::size_t blockSize = kDefaultBlockSize);
   Utf16Source(const Utf16Source&) = delete;
   Utf16Source& operator=(const Utf16Source&) = delete;
   ~Utf16Source() override;
@@ -58,7 +50,7 @@ class Utf16Source : public std::streambuf {
                             char* out);
 
   LimitedSource source;
-  const Decoder decoder;  // for the byte order and the kernel
+  const Decoder decoder;  // for the byte order
   const std::size_t rawSize;
   const std::unique_ptr<char[]> raw;
   const std::unique_ptr<char[]> text;

@@ -13,7 +13,8 @@ int main() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   const conference::platform::ConsoleRedirection console;
   conference::Reporter reporter(std::cout, std::cerr,
-                                conference::platform::standardOutputIsStandardError());
+                                {conference::platform::standardOutputIsStandardError(),
+                                 conference::platform::kCodePageNames});
   {
     conference::ParticipantTable table(reporter);
     table.loadParticipants();

@@ -27,13 +27,12 @@ struct DestroyInArena {
 // A participant of the table: owned by its slot, its memory by the arena.
 using ArenaParticipant = std::unique_ptr<Participant, DestroyInArena>;
 
-// The memory of the participants of one table, taken in large blocks so
+// The memory of the participants of one table, taken in large blocks, so
 // that a participant costs no allocation of its own (its long names still
-// do). Each participant that
-// make() returns is owned by its pointer, which destroys it; the memory of
-// all goes back at once by release() or with the arena, which requires every
-// participant made since the last release() to be destroyed first (debug
-// builds assert it).
+// do). Each participant that make() returns is owned by its pointer, which
+// destroys it. The memory of all goes back at once, by release() or with
+// the arena. Requires every participant made since the last release() to
+// be destroyed first (debug builds assert it).
 class ParticipantArena {
  public:
   ParticipantArena() = default;

@@ -47,6 +47,18 @@ std::string lookAlikeOf(std::string_view name) noexcept {
   }
 }
 
+// The current folder's path, for a person who ran the program in another
+// folder than meant, or empty. Only a hint, as the look-alike is.
+std::string currentFolderOrNone() noexcept {
+  try {
+    std::string path;
+    if (platform::currentFolder(&path)) return {};
+    return path;
+  } catch (...) {
+    return {};
+  }
+}
+
 }  // namespace
 
 ParticipantTable::ParticipantTable(Reporter& reporter, std::size_t readBlockSize)
@@ -73,7 +85,9 @@ void ParticipantTable::loadParticipants() {
     if (error == std::errc::not_enough_memory) {
       reporter.registrationTooLarge();
     } else if (error == std::errc::no_such_file_or_directory) {
-      reporter.registrationUnreadable(error, lookAlikeOf(kRegistrationFile));
+      // Only a missing file leaves the folder in doubt; any other reason is
+      // about a file that is there.
+      reporter.registrationUnreadable(error, currentFolderOrNone(), lookAlikeOf(kRegistrationFile));
     } else {
       reporter.registrationUnreadable(error);
     }

@@ -46,9 +46,9 @@ class ParticipantTable {
   // or no error. Throws std::bad_alloc when memory runs out.
   std::error_code countParticipants(std::streambuf& source);
 
-  // The record pass on source, from its start: replaces the table's contents
-  // with slotCount empty slots, then stores a participant for every A record,
-  // growing the table when it is full, and reports every bad record with the
+  // The record pass on source, from its start. Replaces the table's contents
+  // with slotCount empty slots. Stores a participant for every A record,
+  // growing the table when it is full. Reports every bad record with the
   // line on which it starts. Returns why reading source failed, or no error.
   // Throws std::bad_alloc when memory runs out.
   std::error_code readRecords(std::streambuf& source);
@@ -81,8 +81,8 @@ class ParticipantTable {
     assert(participants != nullptr && index >= 0 && index < slotCount);
     return participants[static_cast<std::size_t>(index)];
   }
-  // The one way the table is emptied: every participant destroyed in slot
-  // order, then the array; slotCount becomes 0.
+  // The one way the table is emptied: every participant destroyed with its
+  // slot, the last first, then the arena's memory; slotCount becomes 0.
   void clear();
 
   Reporter& reporter;

@@ -1,14 +1,13 @@
 #include "report/reporter.h"
 
-#include "platform/platform.h"
-#include "report/shown_text.h"
-
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <ios>
 #include <new>
 #include <string>
+
+#include "report/shown_text.h"
+#include "text/decimal.h"
 
 namespace conference {
 
@@ -24,17 +23,18 @@ constexpr std::size_t kShownStart = 255;
 
 }  // namespace
 
-Reporter::Reporter(std::ostream& messages, std::ostream& errors, bool oneFile)
-    : messages{messages, midLine[0]}, errors{errors, midLine[oneFile ? 0 : 1]}, line() {}
+Reporter::Reporter(std::ostream& messages, std::ostream& errors, ReportTarget target)
+    : codePageNames(target.codePageNames),
+      messages{messages, midLine[0]},
+      errors{errors, midLine[target.oneFile ? 0 : 1]},
+      line() {}
 
 Reporter::~Reporter() { payOwedNotice(); }
 
 void Reporter::badRecord(std::uint64_t lineNumber) {
-  char digits[24];
-  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, lineNumber);
   beginLine(messages);
   append("Error line #: ");
-  append(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
+  append(Decimal(lineNumber).view());
   if (!endLine() && lostMessages == LostMessages::kNone) lostMessages = LostMessages::kNoticeOwed;
   payOwedNotice();
 }
@@ -46,13 +46,18 @@ void Reporter::payOwedNotice() {
   if (endLine()) lostMessages = LostMessages::kNoticeWritten;
 }
 
-void Reporter::registrationUnreadable(std::error_code reason, std::string_view lookAlike) {
+void Reporter::registrationUnreadable(std::error_code reason, std::string_view folder,
+                                      std::string_view lookAlike) {
   beginErrorLine("Cannot open participants.txt", {}, reason);
-  if (!lookAlike.empty()) {
-    append(" (the folder holds ");
-    appendName({lookAlike});
-    append(")");
+  if (!folder.empty()) {
+    append(" (in ");
+    appendName({folder});
   }
+  if (!lookAlike.empty()) {
+    append(folder.empty() ? " (the folder holds " : ", which holds ");
+    appendName({lookAlike});
+  }
+  if (!folder.empty() || !lookAlike.empty()) append(")");
   endLine();
 }
 
@@ -106,14 +111,12 @@ void Reporter::appendName(std::initializer_list<std::string_view> name) {
   }
   std::size_t room = kShownStart;
   for (const std::string_view piece : name) {
-    const std::size_t cut = startThatFits(piece, &room, platform::kCodePageNames);
+    const std::size_t cut = startThatFits(piece, &room, codePageNames);
     appendPrintable(piece.substr(0, cut));
     if (cut < piece.size()) break;
   }
-  char digits[24];
-  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, size);
   append("... (");
-  append(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
+  append(Decimal(size).view());
   append(" bytes)");
 }
 
@@ -126,7 +129,7 @@ void Reporter::appendPrintable(std::string_view text) {
       ++i;
       continue;
     }
-    const ShownPiece piece = shownPieceAt(text, i, platform::kCodePageNames);
+    const ShownPiece piece = shownPieceAt(text, i, codePageNames);
     if (!piece.escaped) {
       i += piece.size;
       continue;

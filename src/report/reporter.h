@@ -10,6 +10,17 @@
 
 namespace conference {
 
+// What a reporter must know of where its lines go, which the entry asks the
+// platform.
+struct ReportTarget {
+  // Both streams go to one file (as with 2>&1): a line cut short on either
+  // is ended before the next on either.
+  bool oneFile = false;
+  // A name's bytes that are not UTF-8 show as text of the ANSI code page, as
+  // on Windows, not as \xHH (shown_text.h).
+  bool codePageNames = false;
+};
+
 // Every line that the program writes for a person to read: bad records on
 // the messages stream (standard output), failures on the errors stream
 // (standard error). Both streams must outlive the reporter. Each stream's
@@ -22,36 +33,37 @@ namespace conference {
 // nothing but the text of a failure's reason.
 class Reporter {
  public:
-  // oneFile says that the two streams go to one file (as with 2>&1), so
-  // that a line cut short on either is ended before the next on either.
-  Reporter(std::ostream& messages, std::ostream& errors, bool oneFile = false);
+  Reporter(std::ostream& messages, std::ostream& errors, ReportTarget target = {});
   Reporter(const Reporter&) = delete;
   Reporter& operator=(const Reporter&) = delete;
   // Makes a last try at a notice of lost messages that is still owed.
   ~Reporter();
 
-  // "Error line #: N", N lineNumber, on messages, flushed at once. The first
-  // time such a line cannot be written, says so on errors, once per
-  // reporter: a notice that cannot be written either is owed, and tried
-  // again after each later message and before each later line on errors,
-  // until it goes out.
+  // Writes "Error line #: N", N lineNumber, on messages, flushed at once.
+  // The first time such a line is lost, says so on errors, once per reporter.
+  // A notice that is lost too is owed until it goes out: it is tried again
+  // after each later message and before each later line on errors.
   void badRecord(std::uint64_t lineNumber);
 
   // "Cannot open participants.txt: REASON", REASON the text of reason; with
-  // a lookAlike, followed by " (the folder holds LOOKALIKE)", the name shown
-  // as by letterNotWritten().
-  void registrationUnreadable(std::error_code reason, std::string_view lookAlike = {});
+  // a folder (the current one's path), followed by " (in FOLDER)", or
+  // " (in FOLDER, which holds LOOKALIKE)" with a lookAlike too; with a
+  // lookAlike alone, by " (the folder holds LOOKALIKE)". Each is shown as a
+  // name is by letterNotWritten().
+  void registrationUnreadable(std::error_code reason, std::string_view folder = {},
+                              std::string_view lookAlike = {});
 
   // "Not enough memory to read participants.txt".
   void registrationTooLarge();
 
-  // "Cannot write letter file: NAME: REASON", NAME the pieces joined as
-  // every message shows a name, and REASON the text of reason. A name shows
-  // with the bytes that shown_text.h escapes as \xHH, whole when it is at
-  // most 765 bytes (the longest letter name of any system), else as its
-  // start, cut between characters where its shown form reaches 255 bytes,
-  // then "... (N bytes)". The pieces spare a letter that failed for want of memory, or
-  // whose name is too long for any file, the composing of its name.
+  // Writes "Cannot write letter file: NAME: REASON", NAME the pieces joined
+  // and REASON the text of reason. Every message shows a name so:
+  // - with the bytes that shown_text.h escapes shown as \xHH;
+  // - whole up to 765 bytes, the longest letter name of any system;
+  // - longer, as its start, cut between characters where its shown form
+  //   reaches 255 bytes, then "... (N bytes)".
+  // Pieces spare a letter that failed for want of memory, or whose name is
+  // too long for any file, the composing of its name.
   void letterNotWritten(std::initializer_list<std::string_view> name, std::error_code reason);
 
   // "Cannot write letter file: NAME: REASON; the file is kept and may be
@@ -99,6 +111,7 @@ class Reporter {
   // out, and remembers whether they left the stream mid-line.
   std::size_t put(const char* text, std::size_t size);
 
+  const bool codePageNames;
   bool midLine[2] = {};  // one for each file the streams go to
   Output messages;
   Output errors;

@@ -1,6 +1,6 @@
 #include "report/shown_text.h"
 
-#include "platform/unicode.h"
+#include "text/unicode.h"
 
 namespace conference {
 
@@ -16,7 +16,7 @@ ShownPiece shownPieceAt(std::string_view text, std::size_t at, bool codePageText
   const auto byte = static_cast<unsigned char>(text[at]);
   if (byte < 0x80) return {1, byte < 0x20 || byte == 0x7F};
   char32_t point = 0;
-  const std::size_t size = platform::decodeUtf8(text, at, &point);
+  const std::size_t size = decodeUtf8(text, at, &point);
   if (size == 0) return {1, !codePageText && byte <= 0x9F};
   return {size, point <= 0x9F || isReordering(point)};
 }

@@ -20,12 +20,12 @@ void copyHeadAndTail(char* out, const char* from, std::size_t size) {
   storeWord(out + size - sizeof(Word), tail);
 }
 
-// Copies piece, at most 16 bytes long, to out, which must have room for it,
-// and returns the end of the copy: as two words that may overlap, or the
-// first, middle and last byte, which costs less than a call. piece may
-// overlap out when it starts at or after out: each word path loads both
-// words before it stores, and the byte path copies forwards, so no byte is
-// read after a store has overwritten it.
+// Copies piece to out without a call: as two words that may overlap, or as
+// the first, middle and last byte. Returns the end of the copy.
+// Requires a piece of at most 16 bytes, and room for it at out.
+// piece may overlap out when it starts at or after out. Each word path loads
+// both words before it stores, and the byte path copies forwards, so no
+// byte is read after a store overwrote it.
 inline char* copyShortBytes(char* out, std::string_view piece) {
   const std::size_t size = piece.size();
   const char* const from = piece.data();
@@ -41,9 +41,9 @@ inline char* copyShortBytes(char* out, std::string_view piece) {
   return out + size;
 }
 
-// Copies piece to out, which must not overlap it and must have room for it,
-// and returns the end of the copy. A piece of up to 16 bytes, as names and
-// titles are, is copied inline by copyShortBytes(); a longer one by memcpy.
+// Copies piece to out: up to 16 bytes, as names and titles are, by
+// copyShortBytes(), a longer piece by memcpy. Returns the end of the copy.
+// Requires room for piece at out, and no overlap.
 inline char* copyBytes(char* out, std::string_view piece) {
   if (piece.size() > 16) {
     std::memcpy(out, piece.data(), piece.size());

@@ -7,11 +7,11 @@
 
 namespace conference {
 
-// The letters room's one way of reading and writing a short piece a word at
-// a time (the key hash, copyBytes): by memcpy, which the compiler makes one
-// move at any alignment, with the bytes in memory order. Nothing here
-// depends on the machine's byte order: a word is only ever stored back or
-// mixed whole.
+// The one way of reading and writing a short piece a word at a time (the
+// copies, the key hash, the name rule's filter, the token scan): by memcpy,
+// which the compiler makes one move at any alignment, with the bytes in
+// memory order. Nothing here depends on the machine's byte order: a word is
+// only ever stored back, mixed or tested whole.
 
 // The Word at from.
 template <typename Word>

@@ -383,8 +383,9 @@ TEST_F(FaultInjection, RegistrationReplacedByAFifoWhileOpenedIsRefused) {
 TEST_F(FaultInjection, FailedListingLosesOnlyTheLookAlike) {
   REQUIRE_STRACE();
   writeFile(scratch.run() / "participants.txt.txt", kAnnLee);
+  const std::string in = " (in " + program.folderAsShown(scratch.run());
   ChildSetup full;
-  EXPECT_EQ(run(full).err, kMissing + " (the folder holds participants.txt.txt)\n");
+  EXPECT_EQ(run(full).err, kMissing + in + ", which holds participants.txt.txt)\n");
   // The first read of the folder's entries, then the one that finds no more.
   for (const char* when : {"1", "2"}) {
     SCOPED_TRACE(std::string("read of the entries ") + when);
@@ -393,10 +394,25 @@ TEST_F(FaultInjection, FailedListingLosesOnlyTheLookAlike) {
     const RunResult result = run(setup);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, kMissing + "\n");
+    EXPECT_EQ(result.err, kMissing + in + ")\n");
     EXPECT_EQ(listTree(scratch.run()),
               (std::map<std::string, std::string>{{"participants.txt.txt", kAnnLee}}));
   }
+}
+
+// A folder whose path the system cannot give (removed meanwhile) loses the
+// folder from the line, and nothing else.
+TEST_F(FaultInjection, FolderWithoutAPathLosesOnlyTheFolder) {
+  REQUIRE_STRACE();
+  writeFile(scratch.run() / "participants.txt.txt", kAnnLee);
+  ChildSetup setup;
+  underStrace(&setup, {"-e", "inject=getcwd:error=ENOENT"});
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, kMissing + " (the folder holds participants.txt.txt)\n");
+  EXPECT_EQ(listTree(scratch.run()),
+            (std::map<std::string, std::string>{{"participants.txt.txt", kAnnLee}}));
 }
 
 // A letter whose close fails may be incomplete, or the name may by then be
@@ -647,9 +663,10 @@ TEST_F(FaultInjection, LetterLostForWantOfMemoryIsAlwaysSaid) {
   EXPECT_GT(lost, 0) << "no failure met the letter pass";
 }
 
-// Each allocation of a run that misses its file and lists the folder fails
-// in turn: the line loses at most its reason or its hint, never anything
-// else, and the run that fails none names the look-alike.
+// Each allocation of a run that misses its file, asks for the folder's path
+// and lists the folder fails in turn: the line loses at most its reason, its
+// folder or its hint, never anything else, and the run that fails none
+// names both.
 TEST_F(FaultInjection, FailedAllocationLosesOnlyPartsOfTheMissingFileLine) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers allocate for themselves";
   const std::map<std::string, std::string> files = {{"Ann.Lee.txt", "a letter"},
@@ -657,13 +674,19 @@ TEST_F(FaultInjection, FailedAllocationLosesOnlyPartsOfTheMissingFileLine) {
                                                     {"participants.txt.txt", kAnnLee},
                                                     {"Participants.txt.bak", kAnnLee}};
   for (const auto& [name, bytes] : files) writeFile(scratch.run() / name, bytes);
+  const std::string in = " (in " + program.folderAsShown(scratch.run());
+  const std::string full = in + ", which holds Participants.txt.bak)";
   const std::string hint = " (the folder holds Participants.txt.bak)";
-  const std::string start = "Cannot open participants.txt";
-  const std::set<std::string> lines = {kMissing + hint + "\n", kMissing + "\n", start + hint + "\n",
-                                       start + "\n"};
+  std::set<std::string> lines;
+  for (const std::string& start : {kMissing, std::string("Cannot open participants.txt")}) {
+    for (const std::string& end : {full, in + ")", hint, std::string()}) {
+      lines.insert(start + end + "\n");
+    }
+  }
   const fs::path unreached = scratch.capture() / "unreached";
   std::string last;
   bool hintLost = false;
+  bool folderLost = false;
   for (int at = 1; !fs::exists(unreached) && at < 5000; ++at) {
     SCOPED_TRACE("allocation " + std::to_string(at));
     const ChildSetup setup = failingAllocation(at, unreached);
@@ -672,12 +695,14 @@ TEST_F(FaultInjection, FailedAllocationLosesOnlyPartsOfTheMissingFileLine) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(lines.count(result.err), 1u) << result.err;
     EXPECT_EQ(listTree(scratch.run()), files);
-    hintLost = hintLost || result.err.find(hint) == std::string::npos;
+    hintLost = hintLost || result.err.find("Participants.txt.bak") == std::string::npos;
+    folderLost = folderLost || result.err.find(in) == std::string::npos;
     last = result.err;
   }
   EXPECT_TRUE(fs::exists(unreached));
-  EXPECT_EQ(last, kMissing + hint + "\n");
+  EXPECT_EQ(last, kMissing + full + "\n");
   EXPECT_TRUE(hintLost) << "no failed allocation met the listing";
+  EXPECT_TRUE(folderLost) << "no failed allocation met the folder's path";
 }
 
 // Running out of memory for the record of written letters fails that

@@ -107,6 +107,9 @@ class RunCase : public support::NamedCase {
   bool ordinaryUser = false;
 };
 
+// Stands in an expected line for the folder that the program runs in.
+const std::string kRunFolder = "@RUN@";
+
 class ProgramRun : public testing::TestWithParam<RunCase> {};
 
 TEST_P(ProgramRun, LeavesExpectedLettersAndMessages) {
@@ -160,9 +163,12 @@ TEST_P(ProgramRun, LeavesExpectedLettersAndMessages) {
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, program.withLineEnds(c.expectedOut));
-  EXPECT_EQ(result.err, program.withLineEnds(program.targetsWindows() && c.expectedErrOnWindows
-                                                 ? *c.expectedErrOnWindows
-                                                 : c.expectedErr));
+  std::string expectedErr =
+      program.targetsWindows() && c.expectedErrOnWindows ? *c.expectedErrOnWindows : c.expectedErr;
+  if (const std::size_t at = expectedErr.find(kRunFolder); at != std::string::npos) {
+    expectedErr.replace(at, kRunFolder.size(), program.folderAsShown(scratch.run()));
+  }
+  EXPECT_EQ(result.err, program.withLineEnds(expectedErr));
   EXPECT_EQ(listTree(scratch.run()), expected);
   EXPECT_EQ(listFolder(scratch.box()), std::vector<std::string>{"run"})
       << "files appeared outside the run folder";
@@ -175,6 +181,12 @@ const std::string kAnnLee = academicLetter("Dr", "Ann", "Lee");
 const std::string kBobTan = studentLetter("Bob", "Tan", 7);
 // The C runtime's English text on Windows too.
 const std::string kMissing = "Cannot open participants.txt: No such file or directory";
+
+// The missing file's line, naming the folder and what it holds alike.
+std::string missingIn(const std::string& lookAlike = "") {
+  return kMissing + " (in " + kRunFolder + (lookAlike.empty() ? "" : ", which holds " + lookAlike) +
+         ")\n";
+}
 
 std::string repeated(std::size_t count, const std::string& text) {
   std::string result;
@@ -306,14 +318,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Cannot write letter file: w*.x.txt: Windows file names cannot hold \"*\"\n"
                  "Cannot write letter file: |q.x.txt: Windows file names cannot hold \"|\"\n")
             .only(Only::kWindows),
-        RunCase("NoRegistrationFile").err(kMissing + "\n"),
+        RunCase("NoRegistrationFile").err(missingIn()),
         // A file renamed in Explorer, which hides extensions, is named.
         RunCase("LookAlikeWithOneMoreExtensionIsNamed")
             .prepare(Prepared::kFile, "participants.txt.txt", "A Ann Lee Dr\n")
-            .err(kMissing + " (the folder holds participants.txt.txt)\n"),
+            .err(missingIn("participants.txt.txt")),
         RunCase("LookAlikeInOtherCaseIsNamedOnLinux")
             .prepare(Prepared::kFile, "Participants.TXT", "A Ann Lee Dr\n")
-            .err(kMissing + " (the folder holds Participants.TXT)\n")
+            .err(missingIn("Participants.TXT"))
             .only(Only::kLinux),
         RunCase("NameInOtherCaseIsTheFileOnWindows")
             .prepare(Prepared::kFile, "Participants.TXT", "A Ann Lee Dr\n")
@@ -325,27 +337,27 @@ INSTANTIATE_TEST_SUITE_P(
             .prepare(Prepared::kFile, "participants.txt.bak")
             .prepare(Prepared::kFile, "Participants.txt.\xC3\xA9t\xC3\xA9")
             .prepare(Prepared::kDirectory, "PARTICIPANTS.TXT.D")
-            .err(kMissing + " (the folder holds Participants.txt.\xC3\xA9t\xC3\xA9)\n"),
+            .err(missingIn("Participants.txt.\xC3\xA9t\xC3\xA9")),
         RunCase("NothingAlikeIsNamed")
             .prepare(Prepared::kFile, "participants.txt.old.bak")
             .prepare(Prepared::kFile, "participants.txtx")
             .prepare(Prepared::kFile, "participants.tx")
             .prepare(Prepared::kFile, "old participants.txt")
-            .err(kMissing + "\n"),
+            .err(missingIn()),
         RunCase("FolderNamedAlikeIsNotNamed")
             .prepare(Prepared::kDirectory, "participants.txt.txt")
-            .err(kMissing + "\n"),
+            .err(missingIn()),
         // As the open would: through a link to a file, not a dangling one.
         RunCase("LinkToAFileIsNamedADanglingOneIsNot")
             .prepare(Prepared::kSymlink, "participants.txt.bak", "missing.txt")
             .prepare(Prepared::kFile, "saved.txt")
             .prepare(Prepared::kSymlink, "participants.txt.txt", "saved.txt")
-            .err(kMissing + " (the folder holds participants.txt.txt)\n")
+            .err(missingIn("participants.txt.txt"))
             .only(Only::kLinux),
         RunCase("LinkToAFolderIsNotNamed")
             .prepare(Prepared::kDirectory, "saved")
             .prepare(Prepared::kSymlink, "participants.txt.txt", "saved")
-            .err(kMissing + "\n")
+            .err(missingIn())
             .only(Only::kLinux),
         RunCase("RegistrationIsADirectory")
             .prepare(Prepared::kDirectory, "participants.txt")

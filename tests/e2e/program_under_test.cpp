@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 #include <vector>
@@ -38,6 +39,13 @@ bool ProgramUnderTest::configure(int argc, char** argv) {
 }
 
 const ProgramUnderTest& ProgramUnderTest::get() { return instance(); }
+
+std::string ProgramUnderTest::folderAsShown(const std::filesystem::path& folder) const {
+  std::string path = std::filesystem::canonical(folder).string();
+  if (!windows) return path;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
 
 std::string ProgramUnderTest::withLineEnds(const std::string& text) const {
   std::string converted;

@@ -47,6 +47,10 @@ class ProgramUnderTest {
   // text with every "\n" turned into the target's line end.
   std::string withLineEnds(const std::string& text) const;
 
+  // The path of folder as the program gives it for its current folder:
+  // the host's, or under Wine its Z: drive's.
+  std::string folderAsShown(const std::filesystem::path& folder) const;
+
   // Runs the program with no arguments and no input in folder, capturing its
   // standard output and standard error in files under captureDir, or as
   // setup says (its output file is then setup's own outPath). For another

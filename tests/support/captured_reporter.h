@@ -9,13 +9,14 @@ namespace support {
 
 // A reporter whose two streams are kept in memory, for reading back.
 struct CapturedReporter {
-  CapturedReporter() = default;
+  explicit CapturedReporter(conference::ReportTarget target = {})
+      : reporter(messages, errors, target) {}
   CapturedReporter(const CapturedReporter&) = delete;
   CapturedReporter& operator=(const CapturedReporter&) = delete;
 
   std::ostringstream messages;
   std::ostringstream errors;
-  conference::Reporter reporter{messages, errors};
+  conference::Reporter reporter;
 };
 
 }  // namespace support

@@ -7,12 +7,12 @@
 #include "participants/academic.h"
 #include "participants/student.h"
 #include "platform/file_names.h"
-#include "platform/unicode.h"
 #include "registration/participant_table.h"
 #include "support/captured_reporter.h"
 #include "support/hex_bytes.h"
 #include "support/registration_model.h"
 #include "support/view_source.h"
+#include "text/unicode.h"
 
 namespace support {
 
@@ -52,7 +52,7 @@ std::optional<Disagreement> checkNameRules(const std::string& name) {
     return Disagreement{"letter name " + hexBytes(name) + " on POSIX", actualHere, expectedHere};
   }
   std::u16string wide;
-  if (!conference::platform::utf8ToUtf16(name, &wide)) return std::nullopt;
+  if (!conference::utf8ToUtf16(name, &wide)) return std::nullopt;
   const std::string expected = model::refusal(name, true);
   // As Windows opens it, and on its bytes, as a name too long for any
   // folder is judged.

@@ -46,6 +46,7 @@ const std::map<std::string, std::vector<std::string>> kErrors = {
     {"statx", {"EIO", "ENOMEM", "EACCES"}},
     {"pipe2", {"EMFILE", "ENFILE"}},
     {"getdents64", {"EIO", "ENOMEM"}},
+    {"getcwd", {"ENOENT", "ENOMEM"}},
     {"unlink", {"EIO", "EACCES"}},
     {"unlinkat", {"EIO", "EACCES"}},
 };

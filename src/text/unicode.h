@@ -1,21 +1,22 @@
-#ifndef CONFERENCE_LETTERS_PLATFORM_UNICODE_H_
-#define CONFERENCE_LETTERS_PLATFORM_UNICODE_H_
+#ifndef CONFERENCE_LETTERS_TEXT_UNICODE_H_
+#define CONFERENCE_LETTERS_TEXT_UNICODE_H_
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 // Conversions between the Unicode forms that files and Windows use.
-namespace conference::platform {
+namespace conference {
 
 // Writes the UTF-8 form of point (at most U+10FFFF; 1 to 4 bytes) at out and
 // returns the end of what it wrote.
 char* appendUtf8(char32_t point, char* out);
 
-// Decodes the well-formed UTF-8 sequence that starts at bytes[at], which
-// must exist, into *point and returns its length, 1 to 4; returns 0, *point
-// then unspecified, when no such sequence starts there (overlong forms,
-// surrogates and values past U+10FFFF included).
+// Decodes the well-formed UTF-8 sequence that starts at bytes[at] into
+// *point. Requires that bytes[at] exists.
+// Returns its length, 1 to 4.
+// Returns 0, *point then unspecified, when no such sequence starts there:
+// overlong forms, surrogates and values past U+10FFFF are none.
 std::size_t decodeUtf8(std::string_view bytes, std::size_t at, char32_t* point);
 
 // Decodes bytes as UTF-8 into UTF-16 in *text. Returns false, leaving *text
@@ -28,6 +29,6 @@ bool utf8ToUtf16(std::string_view bytes, std::u16string* text);
 // well-formed UTF-8.
 bool utf16Length(std::string_view bytes, std::size_t* units);
 
-}  // namespace conference::platform
+}  // namespace conference
 
-#endif  // CONFERENCE_LETTERS_PLATFORM_UNICODE_H_
+#endif  // CONFERENCE_LETTERS_TEXT_UNICODE_H_

@@ -1,8 +1,8 @@
-#include "platform/unicode.h"
+#include "text/unicode.h"
 
 #include <cstddef>
 
-namespace conference::platform {
+namespace conference {
 
 char* appendUtf8(char32_t point, char* out) {
   if (point < 0x80) {
@@ -86,4 +86,4 @@ bool utf16Length(std::string_view bytes, std::size_t* units) {
   return true;
 }
 
-}  // namespace conference::platform
+}  // namespace conference
