@@ -32,20 +32,21 @@ class WrittenLetters {
   void reserve(std::size_t count);
 
   // Makes room to record one more file whose letter's name is nameSize
-  // bytes long. Throws std::bad_alloc when there is no memory for it, so
-  // that a letter that could not be recorded is never opened.
+  // bytes long, so that record() allocates nothing.
+  // Throws std::bad_alloc without the memory for it, so that a letter that
+  // could not be recorded is never opened.
   void makeRoom(std::size_t nameSize);
 
-  // Records the file of identity that the letter named name opened.
-  // Returns true when that file was recorded before; false when not, or
-  // when identity is unknown in a folder told apart by identity until now,
-  // which from then on is told apart by name, forgetting the identities
-  // recorded so far. Requires room made for it since the latest record().
+  // Records the file of identity that the letter named name opened. An
+  // unknown identity in a folder told apart by identity until now turns it
+  // to names, and the identities recorded so far are dropped.
+  // Returns whether that file was recorded before.
+  // Requires room made by makeRoom() since the latest record().
   bool record(std::string_view name, const platform::FileIdentity& identity);
 
-  // Forgets the file that the latest record() recorded, for its letter
-  // that then failed and was removed. Allocates nothing, so that it never
-  // fails. Requires a record() since the latest forgetLatest().
+  // Forgets the file that the latest record() recorded, for its letter that
+  // then failed and was removed. Allocates nothing, so that it never fails.
+  // Requires a record() since the latest forgetLatest().
   void forgetLatest();
 
  private:

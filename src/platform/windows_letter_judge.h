@@ -57,19 +57,22 @@ struct WindowsLetterJudgement {
   std::error_code reason;  // for kRefuse
 };
 
-// The judge of every step of a letter's open on Windows. Only a name
-// surrogate (a symbolic link, a junction, a mount point) is a link,
-// Refusal::kSymbolicLink; then a directory, std::errc::is_a_directory;
-// anything but a file on disk, Refusal::kNotRegularFile; a file of more
-// than one name, Refusal::kOtherNames; a read-only file,
-// Refusal::kReadOnly. A denied open with none of these keeps the system's
-// error. Any other reparse point (OneDrive's, deduplication's, WOF's,
-// ProjFS's) is written through its filter: opened again following it, and
-// taken when that open reached the same file and shows none of these
-// either; a different file is the name leading elsewhere, a link.
+// Judges each step of a letter's open on Windows. Only a name surrogate (a
+// symbolic link, a junction, a mount point) is a link; any other reparse
+// point (OneDrive's, deduplication's, WOF's, ProjFS's) is written through
+// its filter.
+// Returns kRefuse with Refusal::kSymbolicLink for a name surrogate, then
+// std::errc::is_a_directory for a directory, Refusal::kNotRegularFile for
+// anything but a file on disk, Refusal::kOtherNames for more than one
+// link, Refusal::kReadOnly for a read-only file.
+// Returns kSystemsError for a denied open whose look found none of these.
+// Returns kOpenFollowing for any other reparse point not yet followed.
+// Returns kRefuse with Refusal::kSymbolicLink when the second open reached
+// another file, and the reasons above for what it reached.
+// Returns kEmpty for anything else.
 WindowsLetterJudgement judgeWindowsLetter(const WindowsLetterFacts& facts);
 
-// Whether the file that view shows may be removed by name as the letter
+// Returns whether the file that view shows may be removed as the letter
 // that was opened: anything but a link, a directory or a device.
 bool windowsMayRemove(const WindowsFileView& view);
 
