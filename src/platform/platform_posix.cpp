@@ -56,7 +56,7 @@ std::error_code lastError() { return {errno, std::generic_category()}; }
 //
 // Every open goes through openAt(), which keeps the retry rule (retried())
 // and the descriptors above the standard streams, and is told by its caller
-// whether it makes the file. A lease holds up only openWaiting(), which
+// whether it makes the file. A lease holds up only waitForLease(), which
 // reopens the file it judged through /proc (reopenThroughProc()). What an
 // open of a name found there is judged by judgeOpened(). Each returns no
 // error and sets a Descriptor, or returns the error.
@@ -211,17 +211,15 @@ std::error_code reopenThroughProc(int path, const struct stat& status, int flags
   return {};
 }
 
-// Opens name in folder with flags, which hold O_NONBLOCK, as openAt() does;
-// where that fails with EWOULDBLOCK, which a regular file does only under
-// another's lease (a file server's oplock or delegation), waits as any open
-// waits for the lease to be broken. Only a regular file is waited for: a
-// FIFO put under the name never holds up the run. A link is followed
-// unless flags hold O_NOFOLLOW (then std::errc::too_many_symbolic_link_levels,
-// as the open says). Sets *opened or returns the error.
-std::error_code openWaiting(int folder, const char* name, int flags, Makes makes,
-                            Descriptor* opened) {
-  const std::error_code error = openAt(folder, name, flags, makes, opened);
-  if (error != std::errc::operation_would_block) return error;
+// For an open of name in folder with flags, which hold O_NONBLOCK, that
+// failed with EWOULDBLOCK, which a regular file does only under another's
+// lease (a file server's oplock or delegation): opens the file again and
+// waits, as any open waits, for the lease to be broken. Only a regular
+// file is waited for: a FIFO put under the name never holds up the run. A
+// link is followed unless flags hold O_NOFOLLOW (then
+// std::errc::too_many_symbolic_link_levels, as the open says). Sets
+// *opened or returns the error.
+std::error_code waitForLease(int folder, const char* name, int flags, Descriptor* opened) {
   Descriptor path;
   if (const std::error_code unreached =
           openAt(folder, name, O_PATH | O_CLOEXEC | (flags & O_NOFOLLOW), Makes::kNothing, &path)) {
@@ -239,6 +237,15 @@ std::error_code openWaiting(int folder, const char* name, int flags, Makes makes
                            opened);
 }
 
+// Opens name in folder with flags, which hold O_NONBLOCK, as openAt()
+// does, for a file that the open does not make, waiting for a lease as
+// waitForLease() does. Sets *opened or returns the error.
+std::error_code openWaiting(int folder, const char* name, int flags, Descriptor* opened) {
+  const std::error_code error = openAt(folder, name, flags, Makes::kNothing, opened);
+  if (error != std::errc::operation_would_block) return error;
+  return waitForLease(folder, name, flags, opened);
+}
+
 // O_NONBLOCK: a FIFO without a reader fails at once instead of holding up
 // the run; it changes nothing for a regular file. O_NOCTTY: a terminal
 // named like a letter never becomes the program's. O_NOFOLLOW: a link under
@@ -250,9 +257,9 @@ constexpr int kLetterFlags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NO
 // left as it is: a link, whose target would take the letter, and a file of
 // other names, which they would show. After a wait for a lease, in which
 // the holder may have moved or removed the file, the name must still hold
-// it: else returns std::errc::no_such_file_or_directory, for the letter's
-// open to start over. Sets *opened or returns the error.
-std::error_code openExistingLetter(const char* name, Descriptor* opened) {
+// it: else sets *startOver, for the letter's open to begin again. Sets
+// *opened or returns the error.
+std::error_code openExistingLetter(const char* name, Descriptor* opened, bool* startOver) {
   // O_CREAT, so that the kernel's protected_regular and protected_fifos
   // rules judge it as any creating open in a sticky shared folder (another
   // user's file there is refused); a name freed since is made anew, by an
@@ -260,7 +267,10 @@ std::error_code openExistingLetter(const char* name, Descriptor* opened) {
   const int flags = kLetterFlags | O_CREAT;
   std::error_code error = openAt(AT_FDCWD, name, flags, Makes::kNothing, opened);
   const bool waited = error == std::errc::operation_would_block;
-  if (waited) error = openWaiting(AT_FDCWD, name, flags, Makes::kNothing, opened);
+  if (waited) {
+    error = waitForLease(AT_FDCWD, name, flags, opened);
+    *startOver = error == std::errc::no_such_file_or_directory;
+  }
   if (error == std::errc::too_many_symbolic_link_levels) return Refusal::kSymbolicLink;
   // What no regular file fails with: a FIFO without a reader, a socket.
   if (error == std::errc::no_such_device_or_address) return Refusal::kNotRegularFile;
@@ -268,6 +278,7 @@ std::error_code openExistingLetter(const char* name, Descriptor* opened) {
   struct stat status {};
   if (const std::error_code refused = judgeOpened(opened->get(), &status)) return refused;
   if (waited && !stillNamed(AT_FDCWD, name, status)) {
+    *startOver = true;
     return std::make_error_code(std::errc::no_such_file_or_directory);
   }
   if (status.st_nlink != 1) return Refusal::kOtherNames;
@@ -275,8 +286,8 @@ std::error_code openExistingLetter(const char* name, Descriptor* opened) {
   return {};
 }
 
-// How often a letter's open starts over when its name was moved during the
-// wait for a lease: enough for a holder or two, not for one that never
+// How often a letter's open begins again when its name was moved during
+// the wait for a lease: enough for a holder or two, not for one that never
 // lets the name be.
 constexpr int kLetterOpenTries = 4;
 
@@ -290,8 +301,9 @@ std::error_code openLetter(const char* name, Descriptor* opened) {
     const std::error_code made =
         openAt(AT_FDCWD, name, kLetterFlags | O_CREAT | O_EXCL, Makes::kNewFile, opened);
     if (made != std::errc::file_exists) return made;
-    const std::error_code error = openExistingLetter(name, opened);
-    if (error != std::errc::no_such_file_or_directory) return error;
+    bool startOver = false;
+    const std::error_code error = openExistingLetter(name, opened, &startOver);
+    if (!startOver) return error;
     if (tries == kLetterOpenTries || interruption != 0) {
       return std::make_error_code(std::errc::operation_would_block);
     }
@@ -377,8 +389,7 @@ std::error_code openThroughLinks(const char* name, int flags, Descriptor* opened
       continue;
     }
     if (last) {
-      const std::error_code error =
-          openWaiting(folder->get(), step, flags, Makes::kNothing, opened);
+      const std::error_code error = openWaiting(folder->get(), step, flags, opened);
       if (error != std::errc::too_many_symbolic_link_levels) return error;
     }
     Descriptor node;
@@ -433,7 +444,7 @@ std::error_code openForReading(const char* name, Descriptor* opened) {
   // it would without links.
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   Descriptor folder;  // the folder of the file's name, where not the current one
-  std::error_code error = openWaiting(AT_FDCWD, name, kFlags | O_NOFOLLOW, Makes::kNothing, opened);
+  std::error_code error = openWaiting(AT_FDCWD, name, kFlags | O_NOFOLLOW, opened);
   if (error == std::errc::too_many_symbolic_link_levels) {
     error = openThroughLinks(name, kFlags | O_NOFOLLOW, opened, &folder);
   }
