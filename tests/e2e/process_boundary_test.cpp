@@ -314,6 +314,50 @@ void expectOnlyWholeLetters(const fs::path& folder, const std::string& bytes,
   EXPECT_LT(left.size(), expected.size()) << "every letter was written";
 }
 
+// Standard output on /dev/full, and standard error on a pipe that is full
+// and does not wait, so that the notice of the lost message fails and is
+// owed. The pipe is drained during the letter pass as the user's
+// interruption comes: the notice is tried again before the interruption
+// ends the run, and goes out.
+TEST_F(ProcessBoundary, NoticeStillOwedIsTriedBeforeAnInterruptionEndsTheRun) {
+  if (underWine()) GTEST_SKIP() << "not under Wine";
+  const std::string bytes = "x\n" + participants(40000);
+  writeFile(scratch.run() / "participants.txt", bytes);
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+  std::size_t filled = 0;
+  const std::string filler(4096, 'f');
+  while (write(ends[1], filler.data(), filler.size()) > 0) filled += filler.size();
+  ChildSetup setup;
+  setup.errorDescriptor = ends[1];
+  setup.timeoutSeconds = 60;
+  std::string drained;
+  const fs::path run = scratch.run();
+  setup.whileRunning = [&](pid_t child, int) {
+    close(ends[1]);
+    waitForEntries(run, 200);
+    const auto drain = [&] {
+      char chunk[4096];
+      ssize_t got = 0;
+      while ((got = read(ends[0], chunk, sizeof chunk)) > 0) {
+        drained.append(chunk, static_cast<std::size_t>(got));
+      }
+      return got == 0;  // the end: the run has gone
+    };
+    drain();
+    kill(child, SIGINT);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!drain() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  const RunResult result = program.runIn(run, scratch.capture(), setup, "/dev/full");
+  close(ends[0]);
+  ASSERT_EQ(result.signal, SIGINT) << "the run ended before the interruption";
+  ASSERT_GE(drained.size(), filled);
+  EXPECT_EQ(drained.substr(filled), "Cannot write to standard output\n");
+}
+
 class Interruption : public ProcessBoundary, public testing::WithParamInterface<int> {};
 
 TEST_P(Interruption, DuringTheLetterPassLeavesOnlyWholeLetters) {
