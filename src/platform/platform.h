@@ -44,7 +44,9 @@ class OutputFile {
   // but a regular file, each left as it is; or the system's error; and
   // std::errc::not_enough_memory on Windows without the memory for the name
   // in UTF-16, which it keeps. Waits, as any open, for a file that another
-  // holds a lease on, never for a reader. Never throws. fileName, followed
+  // holds a lease on, never for a reader; on POSIX, a file that the lease's
+  // holder moved or removed meanwhile is left, and the letter made anew
+  // under its name. Never throws. fileName, followed
   // in memory by a NUL, must outlive this object. Requires a file that is
   // not open.
   std::error_code open(std::string_view fileName);
@@ -97,8 +99,11 @@ class InputFile : public std::streambuf {
 
   // Opens fileName for reading, never waiting for a writer (but, as any
   // open, for a regular file that another holds a lease on), and judges
-  // what it opened. On POSIX a symbolic link is followed only when the user
-  // or the folder's owner owns it, else Refusal::kOthersLink. Returns no
+  // what it opened. On POSIX each symbolic link on the way to the file is
+  // followed only when the user or the owner of its folder owns it, else
+  // Refusal::kOthersLink (fileName's own) or Refusal::kOthersLinkOnWay; and
+  // a file of other names where others may make names is
+  // Refusal::kSharedHardLink. Returns no
   // error for a regular file; std::errc::is_a_directory for a folder and
   // Refusal::kNotRegularFile for anything else, which it closes again; or
   // the system's error. fileName must be followed in memory by a NUL.
