@@ -106,6 +106,13 @@ class Descriptor {
   int descriptor = -1;
 };
 
+// Whether error is the system's code, told without the comparison of
+// conditions that comparing with std::errc makes, as every letter's open
+// asks.
+bool failedWith(const std::error_code& error, std::errc code) {
+  return error.value() == static_cast<int>(code) && error.category() == std::generic_category();
+}
+
 // Whether name, in folder, holds the very file that status is of.
 bool stillNamed(int folder, const char* name, const struct stat& status) {
   struct stat now {};
@@ -202,7 +209,7 @@ std::error_code reopenThroughProc(int path, const struct stat& status, int flags
   Descriptor reopened;
   if (const std::error_code error =
           openAt(entries.get(), entry, flags, Makes::kNothing, &reopened)) {
-    return error == std::errc::no_such_file_or_directory ? absent : error;
+    return failedWith(error, std::errc::no_such_file_or_directory) ? absent : error;
   }
   struct stat now {};
   if (retried([&] { return fstat(reopened.get(), &now); }) != 0) return lastError();
@@ -242,7 +249,7 @@ std::error_code waitForLease(int folder, const char* name, int flags, Descriptor
 // waitForLease() does. Sets *opened or returns the error.
 std::error_code openWaiting(int folder, const char* name, int flags, Descriptor* opened) {
   const std::error_code error = openAt(folder, name, flags, Makes::kNothing, opened);
-  if (error != std::errc::operation_would_block) return error;
+  if (!failedWith(error, std::errc::operation_would_block)) return error;
   return waitForLease(folder, name, flags, opened);
 }
 
@@ -266,14 +273,14 @@ std::error_code openExistingLetter(const char* name, Descriptor* opened, bool* s
   // open that cannot tell that it made it.
   const int flags = kLetterFlags | O_CREAT;
   std::error_code error = openAt(AT_FDCWD, name, flags, Makes::kNothing, opened);
-  const bool waited = error == std::errc::operation_would_block;
+  const bool waited = failedWith(error, std::errc::operation_would_block);
   if (waited) {
     error = waitForLease(AT_FDCWD, name, flags, opened);
-    *startOver = error == std::errc::no_such_file_or_directory;
+    *startOver = failedWith(error, std::errc::no_such_file_or_directory);
   }
-  if (error == std::errc::too_many_symbolic_link_levels) return Refusal::kSymbolicLink;
+  if (failedWith(error, std::errc::too_many_symbolic_link_levels)) return Refusal::kSymbolicLink;
   // What no regular file fails with: a FIFO without a reader, a socket.
-  if (error == std::errc::no_such_device_or_address) return Refusal::kNotRegularFile;
+  if (failedWith(error, std::errc::no_such_device_or_address)) return Refusal::kNotRegularFile;
   if (error) return error;
   struct stat status {};
   if (const std::error_code refused = judgeOpened(opened->get(), &status)) return refused;
@@ -300,7 +307,7 @@ std::error_code openLetter(const char* name, Descriptor* opened) {
     // more to check.
     const std::error_code made =
         openAt(AT_FDCWD, name, kLetterFlags | O_CREAT | O_EXCL, Makes::kNewFile, opened);
-    if (made != std::errc::file_exists) return made;
+    if (!failedWith(made, std::errc::file_exists)) return made;
     bool startOver = false;
     const std::error_code error = openExistingLetter(name, opened, &startOver);
     if (!startOver) return error;
@@ -390,7 +397,7 @@ std::error_code openThroughLinks(const char* name, int flags, Descriptor* opened
     }
     if (last) {
       const std::error_code error = openWaiting(folder->get(), step, flags, opened);
-      if (error != std::errc::too_many_symbolic_link_levels) return error;
+      if (!failedWith(error, std::errc::too_many_symbolic_link_levels)) return error;
     }
     Descriptor node;
     struct stat status {};
@@ -445,7 +452,7 @@ std::error_code openForReading(const char* name, Descriptor* opened) {
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   Descriptor folder;  // the folder of the file's name, where not the current one
   std::error_code error = openWaiting(AT_FDCWD, name, kFlags | O_NOFOLLOW, opened);
-  if (error == std::errc::too_many_symbolic_link_levels) {
+  if (failedWith(error, std::errc::too_many_symbolic_link_levels)) {
     error = openThroughLinks(name, kFlags | O_NOFOLLOW, opened, &folder);
   }
   if (error) return error;
