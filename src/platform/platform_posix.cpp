@@ -335,14 +335,19 @@ class PathToWalk {
   // Returns false when path does not fit.
   bool start(std::string_view path) { return putBefore(path); }
 
-  // Sets *name to the next name of the path, NUL-terminated, and *last to
-  // whether it ends the path. Returns false at the end, or for a name too
-  // long to be one.
-  bool next(char (&name)[NAME_MAX + 1], bool* last) {
+  // Whether no name is left, only slashes.
+  bool done() {
     while (at < sizeof room && room[at] == '/') ++at;
+    return at == sizeof room;
+  }
+
+  // Sets *name to the next name of the path, NUL-terminated, and *last to
+  // whether it ends the path. Returns false for a name too long to be one.
+  // Requires a path not done().
+  bool next(char (&name)[NAME_MAX + 1], bool* last) {
     std::size_t end = at;
     while (end < sizeof room && room[end] != '/') ++end;
-    if (end == at || end - at > NAME_MAX) return false;
+    if (end - at > NAME_MAX) return false;
     std::copy(room + at, room + end, name);
     name[end - at] = '\0';
     at = end;
@@ -383,7 +388,8 @@ std::error_code openThroughLinks(const char* name, int flags, Descriptor* opened
   }
   char step[NAME_MAX + 1];
   bool last = false;
-  for (int links = 0; path.next(step, &last);) {
+  for (int links = 0; !path.done();) {
+    if (!path.next(step, &last)) return std::make_error_code(std::errc::filename_too_long);
     const std::string_view here = step;
     if (here == "." || here == "..") {
       if (here == "..") {
@@ -439,7 +445,8 @@ std::error_code openThroughLinks(const char* name, int flags, Descriptor* opened
       }
     }
   }
-  return std::make_error_code(last ? std::errc::is_a_directory : std::errc::filename_too_long);
+  // A link to "/" or to a path of slashes alone.
+  return std::make_error_code(std::errc::is_a_directory);
 }
 
 // Opens the regular file name for reading, a link on it followed as

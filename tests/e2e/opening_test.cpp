@@ -3,7 +3,6 @@
 // is a symbolic link someone else may have planted. Linux only: Wine takes
 // no lease, and on Windows making a link needs privileges.
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -138,7 +138,7 @@ TEST_P(Leases, LeasedFileIsWaitedForAsAnyOpenWaits) {
   LeaseHolder holder;
   const std::string refused = holder.hold(leased, GetParam().type, [&] {
     if (onBreak == OnBreak::kMovesItToTheTrash) {
-      (void)!rename(leased.c_str(), (trash / leased.filename()).c_str());
+      (void)!std::rename(leased.c_str(), (trash / leased.filename()).c_str());
     } else if (onBreak == OnBreak::kRemovesIt) {
       (void)!unlink(leased.c_str());
     }
