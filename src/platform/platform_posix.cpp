@@ -367,7 +367,7 @@ class PathToWalk {
   }
 
  private:
-  char room[2 * PATH_MAX];
+  char room[2 * PATH_MAX] = {};
   std::size_t at = sizeof room;  // where the rest starts; the room ends it
 };
 
