@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/refusal.h"
 #include "support/hex_bytes.h"
 #include "support/named_case.h"
@@ -236,6 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
         WideCase{"Control", u"t\u001F.x.txt", platform::Refusal::kControlCharacter},
         WideCase{"Device", u"con.Lee.txt", platform::Refusal::kDeviceName},
         WideCase{"DeviceWithSuperscript", u"LPT\u00B2.x.txt", platform::Refusal::kDeviceName},
+        // Seven characters, the longest of the devices, before a name too
+        // long for any folder: a device all the same.
+        WideCase{"ConsoleOutputBeforeALongName", u"CONOUT$." + std::u16string(300, u'n') + u".txt",
+                 platform::Refusal::kDeviceName},
         WideCase{"C1Controls", u"a\u009B.\u0080.txt", platform::Refusal::kControlCharacter},
         WideCase{"LastC1Control", u"a\u009F.txt", platform::Refusal::kControlCharacter},
         // What 0x93 and 0xA0 are in code page 1252.
@@ -258,6 +263,25 @@ TEST_P(WindowsNames, GetTheSameReasonByTheirUtf8Pieces) {
     EXPECT_EQ(platform::windowsNameRefusal({all.substr(0, dot), all.substr(dot)}),
               GetParam().refusal);
   }
+}
+
+// The length rule counts what the platform's folders count, bytes on POSIX
+// and UTF-16 units on Windows (where é is one unit of two bytes): a name of
+// exactly the most is taken, one more is too long.
+TEST(LongNameRule, TakesANameOfExactlyTheMost) {
+#ifdef _WIN32
+  const std::string unit = "\xC3\xA9";
+#else
+  const std::string unit = "n";
+#endif
+  constexpr std::size_t kMost = 255;
+  std::string first;
+  for (std::size_t i = 0; i < kMost - 8; ++i) first += unit;
+  EXPECT_EQ(platform::longNameRefusal({first, ".", "Lee", ".txt"}, kMost), std::error_code());
+  first += unit;
+  const std::error_code refused = platform::longNameRefusal({first, ".", "Lee", ".txt"}, kMost);
+  EXPECT_TRUE(refused);
+  EXPECT_NE(refused.category(), platform::refusalCategory()) << refused.message();
 }
 
 struct LookAlikeCase : support::NamedCase {

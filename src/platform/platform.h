@@ -59,20 +59,23 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Creates fileName, or empties the regular file of that one name that
-  // stands there, for writing; others may read and write it meanwhile.
-  // Returns no error when it is open; else a Refusal for a name that the
-  // platform's rule refuses (file_names.h), or for what stands under it: a
+  // Creates fileName for writing, or empties the regular file of that one
+  // name that stands there; others may read and write it meanwhile.
+  // Waits, as any open, for a file that another holds a lease on, never for
+  // a reader; on POSIX a file that the lease's holder moved or removed
+  // meanwhile is left, and the letter made anew under its name.
+  // Returns no error when the file is open.
+  // Returns a Refusal for a name that the platform's rule refuses
+  // (file_names.h), or for a character that the folder's file system
+  // refused (unheldNameRefusal()).
+  // Returns a Refusal for what stands under the name, left as it is: a
   // symbolic link (on Windows a name surrogate; other reparse points are
-  // written through their filter, windows_letter_judge.h), a file with
-  // other names or anything but a regular file, on Windows a read-only
-  // file, each left as it is; for a name holding a character that the
-  // folder's file system refused (unheldNameRefusal()); or the system's
-  // error; and std::errc::not_enough_memory on Windows without the memory
-  // for the name in UTF-16, which it keeps. Waits, as any open, for a file
-  // that another holds a lease on, never for a reader. Never throws.
-  // fileName, followed in memory by a NUL, must outlive this object.
-  // Requires a file that is not open.
+  // written through their filter), a file with other names, anything but a
+  // regular file, and on Windows a read-only file.
+  // Returns the system's error otherwise, and std::errc::not_enough_memory
+  // on Windows without the memory for the name in UTF-16.
+  // Requires a file that is not open; fileName, followed in memory by a
+  // NUL, must outlive this object. Never throws.
   std::error_code open(std::string_view fileName);
 
   bool isOpen() const { return handle != kClosed; }
@@ -83,7 +86,7 @@ class OutputFile {
 
   // The identity of the file that open() opened, unknown where the system
   // gave none or could not be asked. Requires a successful open().
-  const FileIdentity& identity() const { return opened; }
+  const FileIdentity& identity() const { return fileIdentity; }
 
   // Writes all of text, each LF as the platform's text line end (CR LF on
   // Windows). Returns no error when all of it went out, else the system's
@@ -96,16 +99,16 @@ class OutputFile {
   std::error_code close();
 
   // Closes the file, ignoring errors, and removes it only if the name still
-  // holds the regular file that open() opened. Whatever else holds the name
-  // by then stays: a symbolic link, a directory, a device, another
-  // program's file. On Windows that is sure only while the file is open,
-  // since nothing can take its name then; the moment between its closing
-  // and its removal is not guarded. On POSIX, where no call removes by
-  // descriptor, neither is the moment between the name's status and its
-  // removal. Returns false when the file may still be under the name: its
-  // identity or the name's status could not be read, or the removal failed;
-  // else true. Requires an open file, since once it is closed the file
-  // under the name may be anyone's.
+  // holds the very file that open() opened, known by its identity.
+  // Whatever else holds the name by then stays: a symbolic link, a
+  // directory, a device, another program's file.
+  // On POSIX, where no call removes by descriptor, the moment between the
+  // name's status and its removal is not guarded.
+  // Returns false when the file may still be under the name: its identity
+  // or the name's status could not be read, or the removal failed; else
+  // true.
+  // Requires an open file: once it is closed, the file under the name may
+  // be anyone's.
   bool discard() noexcept;
 
  private:
@@ -113,7 +116,7 @@ class OutputFile {
   std::intptr_t handle = kClosed;
   std::string_view name;  // what open() opened, or empty
   bool existing = false;
-  FileIdentity opened;
+  FileIdentity fileIdentity;
 #ifdef _WIN32
   std::wstring wideName;  // the name as it was opened, for removing it
 #endif
@@ -133,8 +136,11 @@ class InputFile : public std::streambuf {
 
   // Opens fileName for reading, never waiting for a writer (but, as any
   // open, for a regular file that another holds a lease on), and judges
-  // what it opened. On POSIX a symbolic link is followed only when the user
-  // or the folder's owner owns it, else Refusal::kOthersLink. Returns no
+  // what it opened. On POSIX each symbolic link on the way to the file is
+  // followed only when the user or the owner of its folder owns it, else
+  // Refusal::kOthersLink (fileName's own) or Refusal::kOthersLinkOnWay; and
+  // a file of other names where others may make names is
+  // Refusal::kSharedHardLink. Returns no
   // error for a regular file; std::errc::is_a_directory for a folder and
   // Refusal::kNotRegularFile for anything else, which it closes again; or
   // the system's error. fileName must be followed in memory by a NUL.

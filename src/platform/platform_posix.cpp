@@ -1,15 +1,18 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <csignal>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -38,153 +41,216 @@ int descriptorOf(std::intptr_t handle) { return static_cast<int>(handle); }
 // The system's error of the call that just failed.
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
+// Opening files: three routes.
+//
+//   a new letter            openLetter(): the exclusive create, which makes
+//                           the file, so nothing more is checked;
+//   an existing letter name openExistingLetter(): the name as it stands,
+//                           waited for under a lease, judged, checked after
+//                           a wait to hold the file still, then emptied; a
+//                           name that no longer does starts the letter over;
+//   the registration file   openForReading(): the name, not followed; a
+//                           link on it resolved a name at a time
+//                           (openThroughLinks()), every link on the way
+//                           judged as protected_symlinks would judge it.
+//
+// Every open goes through openAt(), which keeps the retry rule (retried())
+// and the descriptors above the standard streams, and is told by its caller
+// whether it makes the file. A lease holds up only waitForLease(), which
+// reopens the file it judged through /proc (reopenThroughProc()). What an
+// open of a name found there is judged by judgeOpened(). Each returns no
+// error and sets a Descriptor, or returns the error.
+
 // A call that a signal cut short is made again, unless the user asked the
 // run to end.
 bool resumeAfter(int error) { return error == EINTR && interruption == 0; }
 
-// Makes call, which returns 0 or -1 and errno, again as resumeAfter()
-// says. Returns what its last making returned.
+// Makes call, which returns -1 with errno when it fails, again as
+// resumeAfter() says. Returns what its last making returned.
 template <typename Call>
-int madeAgain(const Call& call) {
-  int result = 0;
-  while ((result = call()) != 0 && resumeAfter(errno)) {
-  }
+auto retried(const Call& call) {
+  auto result = call();
+  while (result == -1 && resumeAfter(errno)) result = call();
   return result;
+}
+
+// A descriptor owned, closed when the owner is done with it.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int descriptor) : descriptor(descriptor) {}
+  Descriptor(Descriptor&& other) noexcept : descriptor(other.release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { reset(-1); }
+
+  int get() const { return descriptor; }
+
+  // Hands the descriptor to the caller, who closes it.
+  int release() {
+    const int held = descriptor;
+    descriptor = -1;
+    return held;
+  }
+
+ private:
+  void reset(int next) {
+    if (descriptor >= 0) ::close(descriptor);
+    descriptor = next;
+  }
+
+  int descriptor = -1;
+};
+
+// Whether error is the system's code, told without the comparison of
+// conditions that comparing with std::errc makes, as every letter's open
+// asks.
+bool failedWith(const std::error_code& error, std::errc code) {
+  return error.value() == static_cast<int>(code) && error.category() == std::generic_category();
+}
+
+// Whether name, in folder, holds the very file that status is of.
+bool stillNamed(int folder, const char* name, const struct stat& status) {
+  struct stat now {};
+  return retried([&] { return fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW); }) == 0 &&
+         now.st_dev == status.st_dev && now.st_ino == status.st_ino;
+}
+
+// Closes descriptor and removes name, in folder, only if it still holds the
+// regular file that descriptor has open, known by its identity, so that a
+// file put under the name since is never the one removed. Returns false
+// when the file may still be under the name: its identity or the name's
+// status could not be read, or the removal failed; else true.
+bool closeAndRemoveIfStill(int folder, const char* name, int descriptor) {
+  struct stat opened {};
+  const bool known = retried([&] { return fstat(descriptor, &opened); }) == 0;
+  ::close(descriptor);
+  if (!known) return false;
+  struct stat now {};
+  // A name that no longer holds the file has none of it left to remove.
+  if (retried([&] { return fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW); }) != 0) {
+    return errno == ENOENT;
+  }
+  if (!S_ISREG(now.st_mode) || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) {
+    return true;
+  }
+  return retried([&] { return unlinkat(folder, name, 0); }) == 0 || errno == ENOENT;
 }
 
 // Below this are the standard streams: a file of the program's on one of
 // them would take the lines written there.
 constexpr int kFirstFileDescriptor = 3;
 
-// Closes descriptor and removes name only if it still holds the regular
-// file that descriptor has open, known by its identity, so that a file put
-// under the name since is never the one removed. Returns false when the
-// file may still be under the name: its identity or the name's status could
-// not be read, or the removal failed; else true.
-bool closeAndRemoveIfStill(const char* name, int descriptor) {
-  struct stat opened {};
-  const bool known = madeAgain([&] { return fstat(descriptor, &opened); }) == 0;
-  ::close(descriptor);
-  if (!known) return false;
-  struct stat now {};
-  // A name that no longer holds the file has none of it left to remove.
-  if (madeAgain([&] { return lstat(name, &now); }) != 0) return errno == ENOENT;
-  if (!S_ISREG(now.st_mode) || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) {
-    return true;
-  }
-  return madeAgain([&] { return unlink(name); }) == 0 || errno == ENOENT;
-}
+// What an open makes, as its caller knows: only an exclusive create is
+// sure to have made the file it opens.
+enum class Makes { kNothing, kNewFile };
 
-// Opens name as open(2) does, made again when a signal cut it short, on a
-// descriptor above the standard streams even where one was closed and
+// Opens name in folder as openat(2) does, with mode 0666 where it creates,
+// on a descriptor above the standard streams even where one was closed and
 // nothing could stand in for it: one taken is moved up, which costs a
-// comparison where the streams are open. A file that the open made, and
-// that cannot be moved up, is removed again. Returns the descriptor, or -1
-// with errno set.
-int openFile(const char* name, int flags, mode_t mode = 0) {
-  int descriptor = -1;
-  do {
-    descriptor = ::open(name, flags, mode);
-  } while (descriptor < 0 && resumeAfter(errno));
-  if (descriptor < 0 || descriptor >= kFirstFileDescriptor) return descriptor;
+// comparison where the streams are open. A new file that cannot be moved
+// up is removed again; a file the open did not make never is. Sets *opened
+// or returns the system's error.
+std::error_code openAt(int folder, const char* name, int flags, Makes makes, Descriptor* opened) {
+  const int descriptor = retried([&] { return ::openat(folder, name, flags, 0666); });
+  if (descriptor < 0) return lastError();
+  if (descriptor >= kFirstFileDescriptor) {
+    *opened = Descriptor(descriptor);
+    return {};
+  }
   const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, kFirstFileDescriptor);
-  const int error = errno;
-  if (moved < 0 && (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) {
-    closeAndRemoveIfStill(name, descriptor);
+  const std::error_code error = lastError();
+  if (moved < 0 && makes == Makes::kNewFile) {
+    closeAndRemoveIfStill(folder, name, descriptor);
   } else {
     ::close(descriptor);
   }
-  errno = error;
-  return moved;
+  if (moved < 0) return error;
+  *opened = Descriptor(moved);
+  return {};
 }
 
-// Why a name that holds what status shows, not a regular file, is not
-// opened as one.
-std::error_code refusalOf(const struct stat& status) {
-  if (S_ISLNK(status.st_mode)) return Refusal::kSymbolicLink;
-  if (S_ISDIR(status.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+// The one judge of what an open opened: sets *status to its status, and
+// returns no error for a regular file, else why it is not opened as one (a
+// link opened as itself, a folder, anything else), or the system's error
+// where the status cannot be read.
+std::error_code judgeOpened(int descriptor, struct stat* status) {
+  if (retried([&] { return fstat(descriptor, status); }) != 0) return lastError();
+  if (S_ISREG(status->st_mode)) return {};
+  if (S_ISLNK(status->st_mode)) return Refusal::kSymbolicLink;
+  if (S_ISDIR(status->st_mode)) return std::make_error_code(std::errc::is_a_directory);
   return Refusal::kNotRegularFile;
 }
 
-// For a non-blocking open of name with flags that failed with EWOULDBLOCK,
-// which a regular file does only under another's lease (a file server's
-// oplock or delegation): opens it again and waits, as any open waits, for
-// the lease to be broken. Only a regular file is waited for, and only the
-// very file judged, reopened through its descriptor, so that a FIFO put
-// under the name never holds up the run. pathFlags is O_NOFOLLOW or 0, as
-// the first open followed links. Sets *descriptor and returns no error, or
-// returns the error: EWOULDBLOCK again where /proc is not there to reopen
-// through.
-std::error_code openWaitingForLease(const char* name, int flags, int pathFlags, int* descriptor) {
-  const int path = openFile(name, O_PATH | O_CLOEXEC | pathFlags);
-  if (path < 0) return lastError();
-  std::error_code error;
+// Opens again, with flags, the regular file that path (an O_PATH
+// descriptor) has open and status describes, by its entry under
+// /proc/self/fd, which opens that very file whatever its name holds by now
+// and waits, as any open, for a lease on it to be broken. Only the proc
+// file system is trusted there, and only a reopen of the same file taken:
+// elsewhere, as where there is no /proc, returns
+// std::errc::operation_would_block.
+std::error_code reopenThroughProc(int path, const struct stat& status, int flags,
+                                  Descriptor* opened) {
+  const std::error_code absent = std::make_error_code(std::errc::operation_would_block);
+  Descriptor entries;
+  struct statfs system {};
+  if (openAt(AT_FDCWD, "/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC, Makes::kNothing,
+             &entries) ||
+      retried([&] { return fstatfs(entries.get(), &system); }) != 0 ||
+      system.f_type != PROC_SUPER_MAGIC) {
+    return absent;
+  }
+  char entry[16];
+  std::snprintf(entry, sizeof entry, "%d", path);
+  Descriptor reopened;
+  if (const std::error_code error =
+          openAt(entries.get(), entry, flags, Makes::kNothing, &reopened)) {
+    return failedWith(error, std::errc::no_such_file_or_directory) ? absent : error;
+  }
+  struct stat now {};
+  if (retried([&] { return fstat(reopened.get(), &now); }) != 0) return lastError();
+  if (now.st_dev != status.st_dev || now.st_ino != status.st_ino) return absent;
+  *opened = std::move(reopened);
+  return {};
+}
+
+// For an open of name in folder with flags, which hold O_NONBLOCK, that
+// failed with EWOULDBLOCK, which a regular file does only under another's
+// lease (a file server's oplock or delegation): opens the file again and
+// waits, as any open waits, for the lease to be broken. Only a regular
+// file is waited for: a FIFO put under the name never holds up the run. A
+// link is followed unless flags hold O_NOFOLLOW (then
+// std::errc::too_many_symbolic_link_levels, as the open says). Sets
+// *opened or returns the error.
+std::error_code waitForLease(int folder, const char* name, int flags, Descriptor* opened) {
+  Descriptor path;
+  if (const std::error_code unreached =
+          openAt(folder, name, O_PATH | O_CLOEXEC | (flags & O_NOFOLLOW), Makes::kNothing, &path)) {
+    return unreached;
+  }
   struct stat status {};
-  if (fstat(path, &status) != 0) {
-    error = lastError();
-  } else if (!S_ISREG(status.st_mode)) {
-    error = refusalOf(status);
-  } else {
-    char self[32];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", path);
-    // Without O_NOFOLLOW: the name under /proc is a link to the file; and
-    // without O_CREAT, as the file is there.
-    *descriptor = openFile(self, flags & ~(O_NONBLOCK | O_NOFOLLOW | O_CREAT));
-    if (*descriptor < 0) {
-      error =
-          errno == ENOENT ? std::make_error_code(std::errc::operation_would_block) : lastError();
-    }
+  if (const std::error_code refused = judgeOpened(path.get(), &status)) {
+    return refused == Refusal::kSymbolicLink
+               ? std::make_error_code(std::errc::too_many_symbolic_link_levels)
+               : refused;
   }
-  ::close(path);
-  return error;
+  // Without O_CREAT, as the file is there, and without O_NOFOLLOW: the
+  // entry under /proc is a link to it.
+  return reopenThroughProc(path.get(), status, flags & ~(O_NONBLOCK | O_NOFOLLOW | O_CREAT),
+                           opened);
 }
 
-// Opens name with flags, waiting for a lease as above; a link followed
-// unless flags hold O_NOFOLLOW. Sets *descriptor or returns the error.
-std::error_code openWaitingAsAnyOpen(const char* name, int flags, int* descriptor) {
-  *descriptor = openFile(name, flags, 0666);
-  if (*descriptor >= 0) return {};
-  if (errno != EWOULDBLOCK) return lastError();
-  return openWaitingForLease(name, flags, flags & O_NOFOLLOW, descriptor);
-}
-
-// Opens what the link open as link leads to, with flags: the target read
-// from that very link, so no link put under its name since is followed.
-// Sets *descriptor or returns the error.
-std::error_code openTargetOf(int link, int flags, int* descriptor) {
-  char target[PATH_MAX + 1];
-  const ssize_t size = readlinkat(link, "", target, sizeof target);
-  if (size < 0) return lastError();
-  if (static_cast<std::size_t>(size) == sizeof target) {
-    return std::make_error_code(std::errc::filename_too_long);
-  }
-  target[size] = '\0';
-  return openWaitingAsAnyOpen(target, flags, descriptor);
-}
-
-// Opens what the link name leads to, with flags, when the link is one that
-// the kernel's protected_symlinks rule would follow in a folder that others
-// may write to: owned by the user who runs the program or by the folder's
-// owner. Sets *descriptor or returns the error.
-std::error_code openThroughLink(const char* name, int flags, int* descriptor) {
-  const int link = openFile(name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (link < 0) return lastError();
-  std::error_code error;
-  struct stat status {};
-  struct stat folder {};
-  if (fstat(link, &status) != 0 || stat(".", &folder) != 0) {
-    error = lastError();
-  } else if (!S_ISLNK(status.st_mode)) {
-    // Swapped for a file since the first open: as that open would have
-    // found it, never followed.
-    error = openWaitingAsAnyOpen(name, flags | O_NOFOLLOW, descriptor);
-  } else if (status.st_uid != geteuid() && status.st_uid != folder.st_uid) {
-    error = Refusal::kOthersLink;
-  } else {
-    error = openTargetOf(link, flags, descriptor);
-  }
-  ::close(link);
-  return error;
+// Opens name in folder with flags, which hold O_NONBLOCK, as openAt()
+// does, for a file that the open does not make, waiting for a lease as
+// waitForLease() does. Sets *opened or returns the error.
+std::error_code openWaiting(int folder, const char* name, int flags, Descriptor* opened) {
+  const std::error_code error = openAt(folder, name, flags, Makes::kNothing, opened);
+  if (!failedWith(error, std::errc::operation_would_block)) return error;
+  return waitForLease(folder, name, flags, opened);
 }
 
 // O_NONBLOCK: a FIFO without a reader fails at once instead of holding up
@@ -193,12 +259,8 @@ std::error_code openThroughLink(const char* name, int flags, int* descriptor) {
 // the name would write the letter elsewhere.
 constexpr int kLetterFlags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
 
-// The identity of the file open as descriptor; unknown when its status
-// cannot be read.
-FileIdentity identityOf(int descriptor) {
-  // Not zeroed first, as every letter asks: fstat fills it or fails.
-  struct stat status;
-  if (madeAgain([&] { return fstat(descriptor, &status); }) != 0) return {};
+// The identity of the file whose status is status.
+FileIdentity identityOf(const struct stat& status) {
   FileIdentity identity;
   identity.volume = static_cast<std::uint64_t>(status.st_dev);
   identity.low = static_cast<std::uint64_t>(status.st_ino);
@@ -208,29 +270,236 @@ FileIdentity identityOf(int descriptor) {
 // Opens the file that already stands under a letter's name when it is a
 // regular file of one name, and empties it; anything else is refused and
 // left as it is: a link, whose target would take the letter, and a file of
-// other names, which they would show. Sets *descriptor or returns the
-// error.
-std::error_code openExistingLetter(const char* name, int* descriptor) {
+// other names, which they would show. After a wait for a lease, in which
+// the holder may have moved or removed the file, the name must still hold
+// it: else sets *startOver, for the letter's open to begin again. Sets
+// *opened or returns the error.
+std::error_code openExistingLetter(const char* name, Descriptor* opened, struct stat* status,
+                                   bool* startOver) {
   // O_CREAT, so that the kernel's protected_regular and protected_fifos
   // rules judge it as any creating open in a sticky shared folder (another
-  // user's file there is refused); a name freed since is made anew.
-  std::error_code error = openWaitingAsAnyOpen(name, kLetterFlags | O_CREAT, descriptor);
-  if (error) {
-    if (error == std::errc::too_many_symbolic_link_levels) return Refusal::kSymbolicLink;
-    // What no regular file fails with: a FIFO without a reader, a socket.
-    if (error == std::errc::no_such_device_or_address) return Refusal::kNotRegularFile;
+  // user's file there is refused); a name freed since is made anew, by an
+  // open that cannot tell that it made it.
+  const int flags = kLetterFlags | O_CREAT;
+  std::error_code error = openAt(AT_FDCWD, name, flags, Makes::kNothing, opened);
+  const bool waited = failedWith(error, std::errc::operation_would_block);
+  if (waited) {
+    error = waitForLease(AT_FDCWD, name, flags, opened);
+    *startOver = failedWith(error, std::errc::no_such_file_or_directory);
+  }
+  if (failedWith(error, std::errc::too_many_symbolic_link_levels)) return Refusal::kSymbolicLink;
+  // What no regular file fails with: a FIFO without a reader, a socket.
+  if (failedWith(error, std::errc::no_such_device_or_address)) return Refusal::kNotRegularFile;
+  if (error) return error;
+  if (const std::error_code refused = judgeOpened(opened->get(), status)) return refused;
+  if (waited && !stillNamed(AT_FDCWD, name, *status)) {
+    *startOver = true;
+    return std::make_error_code(std::errc::no_such_file_or_directory);
+  }
+  if (status->st_nlink != 1) return Refusal::kOtherNames;
+  if (retried([&] { return ftruncate(opened->get(), 0); }) != 0) return lastError();
+  return {};
+}
+
+// How often a letter's open begins again when its name was moved during
+// the wait for a lease: enough for a holder or two, not for one that never
+// lets the name be.
+constexpr int kLetterOpenTries = 4;
+
+// Opens the letter name for writing: made new, or the existing file
+// emptied, as openExistingLetter() judges it. Sets *opened, *found (whether
+// the name held a file already) and *identity (unknown where a new file's
+// status cannot be read), or returns the error; a create that failed for a
+// character the folder cannot hold says so.
+std::error_code openLetter(const char* name, Descriptor* opened, bool* found,
+                           FileIdentity* identity) {
+  struct stat status;  // not zeroed, as every letter asks: fstat fills it or fails
+  for (int tries = 1;; ++tries) {
+    // The usual case: a file made new is this folder's own, with nothing
+    // more to check.
+    const std::error_code made =
+        openAt(AT_FDCWD, name, kLetterFlags | O_CREAT | O_EXCL, Makes::kNewFile, opened);
+    if (!made) {
+      *found = false;
+      *identity = retried([&] { return fstat(opened->get(), &status); }) == 0 ? identityOf(status)
+                                                                              : FileIdentity();
+      return {};
+    }
+    if (!failedWith(made, std::errc::file_exists)) return unheldNameRefusal(name, made);
+    bool startOver = false;
+    const std::error_code error = openExistingLetter(name, opened, &status, &startOver);
+    if (!error) {
+      *found = true;
+      *identity = identityOf(status);
+      return {};
+    }
+    if (!startOver) return error;
+    if (tries == kLetterOpenTries || interruption != 0) {
+      return std::make_error_code(std::errc::operation_would_block);
+    }
+  }
+}
+
+// The most links followed on the way to a file, as the kernel follows.
+constexpr int kMostLinks = 40;
+
+// Whether someone but the user could have made a name in folder: it is
+// another's, or its group or others may write to it.
+bool othersMayWriteTo(int folder) {
+  struct stat status {};
+  return retried([&] { return fstatat(folder, ".", &status, 0); }) != 0 ||
+         status.st_uid != geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// The part of a path still to walk, a name at a time from its start, with
+// room before it for the targets of the links met on the way.
+class PathToWalk {
+ public:
+  // Returns false when path does not fit.
+  bool start(std::string_view path) { return putBefore(path); }
+
+  // Whether no name is left, only slashes.
+  bool done() {
+    while (at < sizeof room && room[at] == '/') ++at;
+    return at == sizeof room;
+  }
+
+  // Sets *name to the next name of the path, NUL-terminated, and *last to
+  // whether it ends the path. Returns false for a name too long to be one.
+  // Requires a path not done().
+  bool next(char (&name)[NAME_MAX + 1], bool* last) {
+    std::size_t end = at;
+    while (end < sizeof room && room[end] != '/') ++end;
+    if (end - at > NAME_MAX) return false;
+    std::copy(room + at, room + end, name);
+    name[end - at] = '\0';
+    at = end;
+    std::size_t after = at;
+    while (after < sizeof room && room[after] == '/') ++after;
+    *last = after == sizeof room;
+    return true;
+  }
+
+  // Walks path, then what was left. Returns false when it does not fit.
+  bool putBefore(std::string_view path) {
+    if (path.size() + 1 > at) return false;
+    room[--at] = '/';
+    at -= path.size();
+    std::copy(path.begin(), path.end(), room + at);
+    return true;
+  }
+
+ private:
+  char room[2 * PATH_MAX] = {};
+  std::size_t at = sizeof room;  // where the rest starts; the room ends it
+};
+
+// Opens what the link name, in the current folder, leads to, with flags, a
+// name at a time from descriptors, so that what was judged is what is
+// followed: each link on the way must be the user's own or owned by the
+// owner of the folder that holds it, as the kernel's protected_symlinks
+// rule would follow it in a folder that others may write to. Sets *opened,
+// and *folder to the folder that holds the file's name, or returns the
+// error.
+std::error_code openThroughLinks(const char* name, int flags, Descriptor* opened,
+                                 Descriptor* folder) {
+  PathToWalk path;
+  if (!path.start(name)) return std::make_error_code(std::errc::filename_too_long);
+  if (const std::error_code error =
+          openAt(AT_FDCWD, ".", O_PATH | O_DIRECTORY | O_CLOEXEC, Makes::kNothing, folder)) {
     return error;
   }
-  struct stat status {};
-  if (fstat(*descriptor, &status) != 0) {
-    error = lastError();
-  } else {
-    error = S_ISREG(status.st_mode) ? std::error_code() : refusalOf(status);
-    if (!error && status.st_nlink != 1) error = Refusal::kOtherNames;
-    if (!error && madeAgain([&] { return ftruncate(*descriptor, 0); }) != 0) error = lastError();
+  char step[NAME_MAX + 1];
+  bool last = false;
+  for (int links = 0; !path.done();) {
+    if (!path.next(step, &last)) return std::make_error_code(std::errc::filename_too_long);
+    const std::string_view here = step;
+    if (here == "." || here == "..") {
+      if (here == "..") {
+        if (const std::error_code error = openAt(
+                folder->get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC, Makes::kNothing, folder)) {
+          return error;
+        }
+      }
+      if (last) return std::make_error_code(std::errc::is_a_directory);
+      continue;
+    }
+    if (last) {
+      const std::error_code error = openWaiting(folder->get(), step, flags, opened);
+      if (!failedWith(error, std::errc::too_many_symbolic_link_levels)) return error;
+    }
+    Descriptor node;
+    struct stat status {};
+    if (const std::error_code error =
+            openAt(folder->get(), step, O_PATH | O_NOFOLLOW | O_CLOEXEC, Makes::kNothing, &node)) {
+      return error;
+    }
+    if (retried([&] { return fstat(node.get(), &status); }) != 0) return lastError();
+    if (S_ISDIR(status.st_mode)) {
+      if (last) return std::make_error_code(std::errc::is_a_directory);
+      *folder = std::move(node);
+      continue;
+    }
+    if (++links > kMostLinks) return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    if (!S_ISLNK(status.st_mode)) {
+      if (!last) return std::make_error_code(std::errc::not_a_directory);
+      // No longer the link that the open met: that open again.
+      path.putBefore(step);
+      continue;
+    }
+    struct stat holder {};
+    if (retried([&] { return fstat(folder->get(), &holder); }) != 0) return lastError();
+    if (status.st_uid != geteuid() && status.st_uid != holder.st_uid) {
+      return links == 1 ? Refusal::kOthersLink : Refusal::kOthersLinkOnWay;
+    }
+    // The target read from the very link judged.
+    char target[PATH_MAX + 1];
+    const ssize_t size = retried([&] { return readlinkat(node.get(), "", target, sizeof target); });
+    if (size < 0) return lastError();
+    if (size == 0) return std::make_error_code(std::errc::no_such_file_or_directory);
+    if (static_cast<std::size_t>(size) == sizeof target ||
+        !path.putBefore(std::string_view(target, static_cast<std::size_t>(size)))) {
+      return std::make_error_code(std::errc::filename_too_long);
+    }
+    if (target[0] == '/') {
+      if (const std::error_code error =
+              openAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC, Makes::kNothing, folder)) {
+        return error;
+      }
+    }
   }
-  if (error) ::close(*descriptor);
-  return error;
+  // A link to "/" or to a path of slashes alone.
+  return std::make_error_code(std::errc::is_a_directory);
+}
+
+// Opens the regular file name for reading, a link on it followed as
+// openThroughLinks() allows. Sets *opened or returns the error.
+std::error_code openForReading(const char* name, Descriptor* opened) {
+  // O_NONBLOCK: a FIFO put in the file's place opens at once, to be
+  // refused below, instead of holding up the run; reads of a regular file
+  // never wait anyway. O_NOFOLLOW first: a plain file costs no more than
+  // it would without links.
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  Descriptor folder;  // the folder of the file's name, where not the current one
+  std::error_code error = openWaiting(AT_FDCWD, name, kFlags | O_NOFOLLOW, opened);
+  if (failedWith(error, std::errc::too_many_symbolic_link_levels)) {
+    error = openThroughLinks(name, kFlags | O_NOFOLLOW, opened, &folder);
+  }
+  if (error) return error;
+  // Judged as opened, so that nothing can change between the check and the
+  // reads.
+  struct stat status {};
+  if (const std::error_code refused = judgeOpened(opened->get(), &status)) return refused;
+  // A second name that another could have made would read whatever file
+  // of the user's they linked to.
+  if (status.st_nlink > 1 && othersMayWriteTo(folder.get() >= 0 ? folder.get() : AT_FDCWD)) {
+    return Refusal::kSharedHardLink;
+  }
+  // Reads of a regular file never wait, but some FUSE file systems would
+  // fail them rather than wait.
+  const int flags = fcntl(opened->get(), F_GETFL);
+  if (flags != -1) fcntl(opened->get(), F_SETFL, flags & ~O_NONBLOCK);
+  return {};
 }
 
 }  // namespace
@@ -241,20 +510,13 @@ OutputFile::~OutputFile() {
 
 std::error_code OutputFile::open(std::string_view fileName) {
   if (const std::error_code refused = nameRefusal(fileName)) return refused;
-  // The usual case: a file made new is this folder's own, with nothing
-  // more to check.
-  int descriptor = openFile(fileName.data(), kLetterFlags | O_CREAT | O_EXCL, 0666);
-  const bool found = descriptor < 0 && errno == EEXIST;
-  if (descriptor < 0) {
-    if (!found) return unheldNameRefusal(fileName, lastError());
-    if (const std::error_code error = openExistingLetter(fileName.data(), &descriptor)) {
-      return error;
-    }
+  Descriptor opened;
+  if (const std::error_code error =
+          openLetter(fileName.data(), &opened, &existing, &fileIdentity)) {
+    return error;
   }
-  handle = descriptor;
+  handle = opened.release();
   name = fileName;
-  existing = found;
-  opened = identityOf(descriptor);
   return {};
 }
 
@@ -285,7 +547,7 @@ std::error_code OutputFile::close() {
 bool OutputFile::discard() noexcept {
   const int descriptor = descriptorOf(handle);
   handle = kClosed;
-  return closeAndRemoveIfStill(name.data(), descriptor);
+  return closeAndRemoveIfStill(AT_FDCWD, name.data(), descriptor);
 }
 
 InputFile::~InputFile() {
@@ -293,37 +555,9 @@ InputFile::~InputFile() {
 }
 
 std::error_code InputFile::open(std::string_view fileName) {
-  // O_NONBLOCK: a FIFO put in the file's place opens at once, to be
-  // refused below, instead of holding up the run; reads of a regular file
-  // never wait anyway. O_NOFOLLOW first: a link is followed only as
-  // openThroughLink() allows, and a plain file costs no more than before.
-  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  int descriptor = -1;
-  std::error_code opened = openWaitingAsAnyOpen(fileName.data(), kFlags | O_NOFOLLOW, &descriptor);
-  if (opened == std::errc::too_many_symbolic_link_levels) {
-    opened = openThroughLink(fileName.data(), kFlags, &descriptor);
-  }
-  if (opened) return opened;
-  // Judged as opened, so that nothing can change between the check and the
-  // reads.
-  struct stat status {};
-  std::error_code refused;
-  if (fstat(descriptor, &status) != 0) {
-    refused = lastError();
-  } else if (S_ISDIR(status.st_mode)) {
-    refused = std::make_error_code(std::errc::is_a_directory);
-  } else if (!S_ISREG(status.st_mode)) {
-    refused = Refusal::kNotRegularFile;
-  }
-  if (refused) {
-    ::close(descriptor);
-    return refused;
-  }
-  // Reads of a regular file never wait, but some FUSE file systems would
-  // fail them rather than wait.
-  const int flags = fcntl(descriptor, F_GETFL);
-  if (flags != -1) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-  handle = descriptor;
+  Descriptor opened;
+  if (const std::error_code error = openForReading(fileName.data(), &opened)) return error;
+  handle = opened.release();
   return {};
 }
 
@@ -349,14 +583,14 @@ bool folderIdentifiesFiles() {
 
 std::error_code listRegularFiles(std::vector<std::string>* names) {
   // Opened as every file of the program is, never on a standard stream.
-  const int descriptor = openFile(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return lastError();
-  const std::unique_ptr<DIR, int (*)(DIR*)> folder(fdopendir(descriptor), &closedir);
-  if (folder == nullptr) {
-    const std::error_code error = lastError();
-    ::close(descriptor);
+  Descriptor descriptor;
+  if (const std::error_code error =
+          openAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, Makes::kNothing, &descriptor)) {
     return error;
   }
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder(fdopendir(descriptor.get()), &closedir);
+  if (folder == nullptr) return lastError();
+  descriptor.release();  // the listing's now
   for (;;) {
     errno = 0;
     const dirent* const entry = readdir(folder.get());

@@ -443,7 +443,7 @@ std::error_code OutputFile::open(std::string_view fileName) {
   if (const std::error_code error = openLetter(wide, &letter)) return error;
   handle = storedHandle(letter.file.release());
   existing = letter.existing;
-  opened = letter.identity;
+  fileIdentity = letter.identity;
   name = fileName;
   // Kept, so that removing the file needs no memory.
   wideName = std::move(wide);
@@ -477,7 +477,8 @@ bool OutputFile::discard() noexcept {
   }
   WindowsFileView view;
   if (viewOf(file.get(), &view)) return false;
-  if (!windowsMayRemove(view) || (opened.isKnown() && !(identityOf(file.get()) == opened))) {
+  if (!windowsMayRemove(view) ||
+      (fileIdentity.isKnown() && !(identityOf(file.get()) == fileIdentity))) {
     return true;
   }
   FILE_DISPOSITION_INFO disposition{};

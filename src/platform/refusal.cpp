@@ -42,6 +42,10 @@ class RefusalCategory final : public std::error_category {
         return "the name is a symbolic link owned by another user";
       case Refusal::kReadOnly:
         return "the file is read-only";
+      case Refusal::kOthersLinkOnWay:
+        return "a symbolic link on the way to the file is owned by another user";
+      case Refusal::kSharedHardLink:
+        return "the file has other names, and others may write to its folder";
       case Refusal::kWindowsCharacter:
       case Refusal::kUnheldCharacter:
         break;

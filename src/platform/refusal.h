@@ -20,6 +20,8 @@ enum class Refusal {
   kOtherNames,        // a letter's file with other names: it would rewrite them too
   kOthersLink,        // a link to read that neither the user nor the folder's owner made
   kReadOnly,          // a letter's file that Windows marks read-only
+  kOthersLinkOnWay,   // such a link on the way to the file to read
+  kSharedHardLink,    // a file to read of other names, in a folder where others make names
   // The first of the codes that carry a character that Windows file names
   // cannot hold, see windowsCharacterRefusal().
   kWindowsCharacter = 0x100,

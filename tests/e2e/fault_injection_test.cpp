@@ -71,6 +71,20 @@ class FaultInjection : public testing::Test {
     return readFile(trace);
   }
 
+  // The index, counting from 1, of the first line of trace that names
+  // call and holds marker among the lines that name call; 0 for none.
+  static int indexOfCall(const std::string& trace, const std::string& call,
+                         const std::string& marker) {
+    std::istringstream lines(trace);
+    int index = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(call + "(") == std::string::npos) continue;
+      ++index;
+      if (line.find(marker) != std::string::npos) return index;
+    }
+    return 0;
+  }
+
   // The index, counting from 1, of the call that closes name among the
   // close calls of a run.
   int closeIndexOf(const std::string& name) const {
@@ -804,14 +818,9 @@ TEST_P(ClosedStreams, TakeNoLetterWhenNeitherStandInCanBeMade) {
   // of their own later, and end the run when they cannot.
   const std::string noPipe = "inject=pipe2:error=ENFILE:when=1.." + std::to_string(closed.size());
   // The index of the first stand-in's open among the run's opens.
-  std::istringstream lines(traceOf({"-e", "trace=openat,pipe2", "-e", noPipe}, closed));
-  int index = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("openat(") == std::string::npos) continue;
-    ++index;
-    if (line.find("\"/dev/null\"") != std::string::npos) break;
-  }
-  ASSERT_TRUE(lines) << "no open of /dev/null";
+  const int index = indexOfCall(traceOf({"-e", "trace=openat,pipe2", "-e", noPipe}, closed),
+                                "openat", "\"/dev/null\"");
+  ASSERT_GT(index, 0) << "no open of /dev/null";
   ChildSetup setup;
   setup.closedStreams = closed;
   const std::string last = std::to_string(index + static_cast<int>(closed.size()) - 1);
@@ -827,6 +836,106 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClosedStreams,
                                          ClosedCase{"OutputAndErrors", {1, 2}},
                                          ClosedCase{"All", {0, 1, 2}}),
                          support::caseName);
+
+struct UnmovableCase : support::NamedCase {
+  const char* before;  // the old letter under Ann's name, or none
+};
+
+class UnmovableLetter : public FaultInjection, public testing::WithParamInterface<UnmovableCase> {};
+
+// Standard input closed, neither stand-in for it made (no pipe, no
+// /dev/null), and the move of Ann's letter off descriptor 0 failed: the
+// letter is said to fail, and a file that its exclusive create made is
+// removed again, while an old letter, which the open did not make, stays
+// as it was. Bob's letter, on the same descriptor, is moved and written.
+TEST_P(UnmovableLetter, IsRemovedOnlyWhenItsOpenMadeIt) {
+  REQUIRE_STRACE();
+  const std::string bytes = "A Ann Lee Dr\nA Bob Tan S 7\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const char* before = GetParam().before;
+  const auto layOut = [&] {
+    for (const char* letter : {"Ann.Lee.txt", "Bob.Tan.txt"}) fs::remove(scratch.run() / letter);
+    if (before != nullptr) writeFile(scratch.run() / "Ann.Lee.txt", before);
+  };
+  const std::vector<int> closed = {0};
+  // The stand-in's pipe is the run's first: the sanitizers make pipes of
+  // their own later.
+  const std::string noPipe = "inject=pipe2:error=ENFILE:when=1";
+  layOut();
+  const int nullOpen = indexOfCall(traceOf({"-e", "trace=openat,pipe2", "-e", noPipe}, closed),
+                                   "openat", "\"/dev/null\"");
+  ASSERT_GT(nullOpen, 0) << "no open of /dev/null";
+  const std::string noNull = "inject=openat:error=ENFILE:when=" + std::to_string(nullOpen);
+  layOut();
+  const int move = indexOfCall(
+      traceOf({"-y", "-e", "trace=fcntl,openat,pipe2", "-e", noPipe, "-e", noNull}, closed),
+      "fcntl", "Ann.Lee.txt>, F_DUPFD_CLOEXEC");
+  ASSERT_GT(move, 0) << "Ann's letter was not moved off descriptor 0";
+  layOut();
+  ChildSetup setup;
+  setup.closedStreams = closed;
+  underStrace(&setup, {"-e", noPipe, "-e", noNull, "-e",
+                       "inject=fcntl:error=EMFILE:when=" + std::to_string(move)});
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  const std::string err = "Cannot write letter file: Ann.Lee.txt: Too many open files\n";
+  EXPECT_EQ(result.err, err);
+  std::map<std::string, std::string> expected = expectedTree(bytes, err, program);
+  if (before != nullptr) expected["Ann.Lee.txt"] = before;
+  EXPECT_EQ(listTree(scratch.run()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnmovableLetter,
+                         testing::Values(UnmovableCase{"MadeByTheOpen", nullptr},
+                                         UnmovableCase{"OldLetter", "old\n"}),
+                         support::caseName);
+
+struct LetterOpenCase : support::NamedCase {
+  bool fifo;              // a FIFO stands under Ann's name, else an old letter or nothing
+  const char* before;     // the old letter, or none
+  std::string injection;  // for the calls on Ann's letter
+  std::string err;
+};
+
+class LetterOpens : public FaultInjection, public testing::WithParamInterface<LetterOpenCase> {};
+
+// The opens of a letter's name, each with one of its calls failed: what
+// stood there is judged as the failure leaves it, and the run goes on.
+TEST_P(LetterOpens, JudgeWhatTheNameHoldsAsTheFailureLeavesIt) {
+  REQUIRE_STRACE();
+  const LetterOpenCase& c = GetParam();
+  const std::string bytes = "A Ann Lee Dr\nA Bob Tan S 7\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const fs::path ann = scratch.run() / "Ann.Lee.txt";
+  if (c.fifo) {
+    ASSERT_EQ(mkfifo(ann.c_str(), 0644), 0);
+  }
+  if (c.before != nullptr) writeFile(ann, c.before);
+  ChildSetup setup;
+  underStrace(&setup, {"-P", "Ann.Lee.txt", "-P", ann.string(), "-e", c.injection});
+  setup.timeoutSeconds = 20;  // a run that waits on the FIFO never ends
+  const RunResult result = run(setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, c.err);
+  std::map<std::string, std::string> expected = expectedTree(bytes, c.err, program);
+  if (c.fifo) expected["Ann.Lee.txt"] = "<other>";
+  EXPECT_EQ(listTree(scratch.run()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LetterOpens,
+    testing::Values(
+        // The emptying of an old letter, cut short by a signal, is made again.
+        LetterOpenCase{"OldLetterEmptiedAfterAnInterruption", false, "old\n",
+                       "inject=ftruncate:error=EINTR:when=1", ""},
+        // Where the exclusive create finds a file that is gone by the next
+        // open, that open makes the letter.
+        LetterOpenCase{"NameFreedAfterTheExclusiveCreate", false, nullptr,
+                       "inject=openat:error=EEXIST:when=1", ""},
+        // As under a lease: only a regular file is waited for.
+        LetterOpenCase{"FifoThatSeemsLeased", true, nullptr, "inject=openat:error=EAGAIN:when=2",
+                       "Cannot write letter file: Ann.Lee.txt: not a regular file\n"}),
+    support::caseName);
 
 }  // namespace
 }  // namespace e2e

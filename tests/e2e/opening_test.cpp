@@ -13,11 +13,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "expected_tree.h"
 #include "program_under_test.h"
@@ -39,8 +42,10 @@ class LeaseHolder {
   LeaseHolder& operator=(const LeaseHolder&) = delete;
 
   // Takes a lease of type (F_RDLCK or F_WRLCK) on path; returns an empty
-  // string once it is held, else why not.
-  std::string hold(const fs::path& path, int type) {
+  // string once it is held, else why not. When the lease is broken, the
+  // helper calls beforeGivingBack, if given, before it lets go.
+  std::string hold(const fs::path& path, int type,
+                   const std::function<void()>& beforeGivingBack = {}) {
     int ends[2];
     if (pipe(ends) != 0) return std::strerror(errno);
     // The break's signal waits for sigtimedwait().
@@ -63,6 +68,7 @@ class LeaseHolder {
       // The kernel breaks an unanswered lease after lease-break-time anyway.
       const timespec patience{60, 0};
       const bool broken = sigtimedwait(&breakSignal, nullptr, &patience) == SIGIO;
+      if (broken && beforeGivingBack) beforeGivingBack();
       fcntl(file, F_SETLEASE, F_UNLCK);
       _exit(broken ? 0 : 3);
     }
@@ -96,38 +102,135 @@ class LeaseHolder {
   bool waited = false;
 };
 
+// What the holder of a lease does with the file once the lease is broken,
+// before it gives the lease back.
+enum class OnBreak { kKeepsIt, kMovesItToTheTrash, kRemovesIt };
+
 struct LeaseCase : support::NamedCase {
   const char* leased;  // the file the helper holds a lease on
   int type;
+  OnBreak onBreak = OnBreak::kKeepsIt;
 };
 
-class Leases : public testing::TestWithParam<LeaseCase> {
+// The program, and a folder for each test.
+class Opening : public testing::Test {
  protected:
   const ProgramUnderTest& program = ProgramUnderTest::get();
   ScratchFolder scratch;
 };
 
+class Leases : public Opening, public testing::WithParamInterface<LeaseCase> {};
+
 // A leased file is waited for, as any program opening it would wait, not
-// refused at once: both letters are written, and nothing said.
+// refused at once: both letters are written, and nothing said. Where the
+// holder moves an old letter to the trash (as a file manager's delete
+// does) or removes it during the wait, the letter is still written under
+// its name, and the moved file left as it was.
 TEST_P(Leases, LeasedFileIsWaitedForAsAnyOpenWaits) {
   if (program.targetsWindows()) GTEST_SKIP() << "Wine takes no kernel lease";
   const std::string bytes = "A Ann Lee Dr\nA Bob Tan S 7\n";
   writeFile(scratch.run() / "participants.txt", bytes);
   writeFile(scratch.run() / "Ann.Lee.txt", "an old letter");
+  const fs::path leased = scratch.run() / GetParam().leased;
+  const fs::path trash = scratch.box() / "Trash";
+  fs::create_directory(trash);
+  const OnBreak onBreak = GetParam().onBreak;
   LeaseHolder holder;
-  const std::string refused = holder.hold(scratch.run() / GetParam().leased, GetParam().type);
+  const std::string refused = holder.hold(leased, GetParam().type, [&] {
+    if (onBreak == OnBreak::kMovesItToTheTrash) {
+      (void)!std::rename(leased.c_str(), (trash / leased.filename()).c_str());
+    } else if (onBreak == OnBreak::kRemovesIt) {
+      (void)!unlink(leased.c_str());
+    }
+  });
   if (!refused.empty()) GTEST_SKIP() << "cannot take a lease here: " << refused;
   const RunResult result = program.runIn(scratch.run(), scratch.capture());
   EXPECT_TRUE(holder.wasBroken()) << "the run never opened the leased file";
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
+  std::map<std::string, std::string> trashed;
+  if (onBreak == OnBreak::kMovesItToTheTrash) trashed[GetParam().leased] = "an old letter";
+  EXPECT_EQ(listTree(trash), trashed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Leases,
     testing::Values(LeaseCase{"RegistrationUnderAWriteLease", "participants.txt", F_WRLCK},
-                    LeaseCase{"OldLetterUnderAReadLease", "Ann.Lee.txt", F_RDLCK}),
+                    LeaseCase{"OldLetterUnderAReadLease", "Ann.Lee.txt", F_RDLCK},
+                    LeaseCase{"OldLetterMovedToTheTrashDuringTheWait", "Ann.Lee.txt", F_RDLCK,
+                              OnBreak::kMovesItToTheTrash},
+                    LeaseCase{"OldLetterRemovedDuringTheWait", "Ann.Lee.txt", F_RDLCK,
+                              OnBreak::kRemovesIt}),
+    support::caseName);
+
+struct FakeProcCase : support::NamedCase {
+  const char* mountedOver;  // where a tmpfs goes, $$ being the program's process
+  const char* entries;      // where the program's descriptors then seem to be
+  bool fifo;                // the entries lead to a FIFO, else to a file
+};
+
+class FakeProc : public Opening, public testing::WithParamInterface<FakeProcCase> {};
+
+// Where /proc, or its folder of descriptors, is no proc file system (a
+// chroot's plain folder; here a tmpfs over it in a mount namespace of the
+// run's own), its entries may lead anywhere: the reopen after a lease's
+// wait takes none of them and fails as it does without /proc, leaving the
+// file outside the folder alone and never waiting on a FIFO there.
+TEST_P(FakeProc, TakesNoFileForTheOneWaitedFor) {
+  const FakeProcCase& c = GetParam();
+  if (program.targetsWindows()) GTEST_SKIP() << "Wine takes no kernel lease";
+  if (geteuid() != 0) GTEST_SKIP() << "making a mount namespace needs root";
+  if (kSanitized && std::string(c.mountedOver) == "/proc") {
+    GTEST_SKIP() << "the sanitizers read /proc as the program starts";
+  }
+  if (runChild({"unshare", "-m", "true"}, scratch.capture(), scratch.capture() / "unshare-out",
+               scratch.capture() / "unshare-err")
+          .exitStatus != 0) {
+    GTEST_SKIP() << "no mount namespace can be made here (unshare -m failed)";
+  }
+  const std::string bytes = "A Ann Lee Dr\nA Bob Tan S 7\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  writeFile(scratch.run() / "Ann.Lee.txt", "an old letter");
+  const fs::path outside = scratch.box() / "outside";
+  if (c.fifo) {
+    ASSERT_EQ(mkfifo(outside.c_str(), 0666), 0);
+  } else {
+    writeFile(outside, "kept\n");
+  }
+  LeaseHolder holder;
+  const std::string refused = holder.hold(scratch.run() / "Ann.Lee.txt", F_RDLCK);
+  if (!refused.empty()) GTEST_SKIP() << "cannot take a lease here: " << refused;
+  ChildSetup setup;
+  setup.wrapper = {"unshare",
+                   "-m",
+                   "sh",
+                   "-c",
+                   std::string("mount -t tmpfs tmpfs ") + c.mountedOver + " && mkdir -p " +
+                       c.entries + " && n=0 && while [ $n -lt 64 ]; do ln -s \"$0\" " + c.entries +
+                       "/$n || exit 1; n=$((n+1)); done && exec \"$@\"",
+                   outside.string()};
+  setup.timeoutSeconds = 30;  // a run that waits on the FIFO never ends
+  const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup);
+  EXPECT_TRUE(holder.wasBroken()) << "the run never opened the leased file";
+  EXPECT_EQ(result.exitStatus, 0);
+  const std::string err =
+      "Cannot write letter file: Ann.Lee.txt: Resource temporarily unavailable\n";
+  EXPECT_EQ(result.err, err);
+  std::map<std::string, std::string> expected = expectedTree(bytes, err, program);
+  expected["Ann.Lee.txt"] = "an old letter";
+  EXPECT_EQ(listTree(scratch.run()), expected);
+  if (!c.fifo) {
+    EXPECT_EQ(readFile(outside), "kept\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FakeProc,
+    testing::Values(FakeProcCase{"PlainFolderForProc", "/proc", "/proc/self/fd", false},
+                    FakeProcCase{"PlainFolderForProcWithAFifo", "/proc", "/proc/self/fd", true},
+                    FakeProcCase{"PlainFolderForTheDescriptors", "/proc/$$/fd", "/proc/$$/fd",
+                                 false}),
     support::caseName);
 
 struct LinkCase : support::NamedCase {
@@ -187,6 +290,116 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegistrationLink,
                                          LinkCase{"LinkOfAnotherIsRefused", true, false, false},
                                          LinkCase{"LinkOfTheFolderOwnerIsRead", true, true, true}),
                          support::caseName);
+
+// Who owns an entry that a registration test lays out.
+enum class Owner { kUser, kAnother, kSystem };
+
+// An entry of the box that a registration test lays out: a symbolic link
+// at path to target (in which "@" stands for the box's own path), or a
+// hard link at path to the file target.
+struct LaidOut {
+  const char* path;
+  const char* target;
+  Owner owner;
+  bool hard = false;
+};
+
+struct RegistrationPathCase : support::NamedCase {
+  std::vector<LaidOut> entries;
+  const char* refusal;           // why the run refuses, or empty when it reads the file
+  bool runFolderOfUser = false;  // else the system's, where anyone may make names
+};
+
+class RegistrationPath : public Opening,
+                         public testing::WithParamInterface<RegistrationPathCase> {};
+
+// The user (nobody) runs the program in a folder that anyone may write to,
+// with a private file of theirs in box/home. Every link on the way to the
+// file read, wherever on the path, is followed only when the user or the
+// owner of the folder that holds it made it, as the kernel's
+// protected_symlinks rule would follow it; and a second name of a file,
+// which another may have made there, is not read. Either would put the
+// private words in letters that anyone may read.
+TEST_P(RegistrationPath, ReadsOnlyWhatTheUserOrTheFolderOwnersLeadTo) {
+  if (program.targetsWindows()) GTEST_SKIP() << "only letters are judged on Windows";
+  if (geteuid() != 0) GTEST_SKIP() << "handing links to other users needs root";
+  const RegistrationPathCase& c = GetParam();
+  constexpr uid_t kUser = 65534;
+  const uid_t owners[] = {kUser, kUser - 1, 0};
+  const std::string secret = "A bank login hunter2\n";
+  const fs::path home = scratch.box() / "home";
+  fs::create_directory(home);
+  writeFile(home / "private.txt", secret);
+  fs::permissions(home / "private.txt", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(home, fs::perms::owner_all);
+  ASSERT_EQ(chown((home / "private.txt").c_str(), kUser, kUser), 0);
+  ASSERT_EQ(chown(home.c_str(), kUser, kUser), 0);
+  fs::permissions(scratch.run(), fs::perms::all);
+  if (c.runFolderOfUser) {
+    fs::permissions(scratch.run(),
+                    fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+    ASSERT_EQ(chown(scratch.run().c_str(), kUser, kUser), 0);
+  }
+  for (const LaidOut& entry : c.entries) {
+    const fs::path path = scratch.box() / entry.path;
+    std::string target = entry.target;
+    if (target[0] == '@') target.replace(0, 1, scratch.box().string());
+    if (entry.hard) {
+      fs::create_hard_link(scratch.box() / target, path);
+      continue;
+    }
+    fs::create_symlink(target, path);
+    const uid_t owner = owners[static_cast<int>(entry.owner)];
+    ASSERT_EQ(lchown(path.c_str(), owner, owner), 0);
+  }
+  std::map<std::string, std::string> expected = listTree(scratch.run());
+  ChildSetup setup;
+  setup.user = kUser;
+  setup.group = kUser;
+  const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  if (*c.refusal == '\0') {
+    EXPECT_EQ(result.err, "");
+    for (const auto& [name, text] : expectedTree(secret, "", program)) {
+      if (name != "participants.txt") expected[name] = text;
+    }
+  } else {
+    EXPECT_EQ(result.err, std::string("Cannot open participants.txt: ") + c.refusal + "\n");
+  }
+  EXPECT_EQ(listTree(scratch.run()), expected);
+  EXPECT_EQ(readFile(home / "private.txt"), secret);
+}
+
+const char kOnTheWay[] = "a symbolic link on the way to the file is owned by another user";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistrationPath,
+    testing::Values(
+        RegistrationPathCase{"LinkOfAnotherBehindTheUsersOwn",
+                             {{"run/participants.txt", "current.txt", Owner::kUser},
+                              {"run/current.txt", "../home/private.txt", Owner::kAnother}},
+                             kOnTheWay},
+        RegistrationPathCase{"FolderLinkOfAnotherOnTheWay",
+                             {{"run/participants.txt", "data/private.txt", Owner::kUser},
+                              {"run/data", "../home", Owner::kAnother}},
+                             kOnTheWay},
+        RegistrationPathCase{"UsersOwnLinksAllTheWay",
+                             {{"run/participants.txt", "current.txt", Owner::kUser},
+                              {"run/current.txt", "../home/./private.txt", Owner::kUser}},
+                             ""},
+        RegistrationPathCase{
+            "SystemsLinksOnTheWayToTheUsersFile",
+            {{"run/participants.txt", "@/users/../users//private.txt", Owner::kUser},
+             {"users", "home", Owner::kSystem}},
+            ""},
+        RegistrationPathCase{"HardLinkInAFolderWhereAnyoneMakesNames",
+                             {{"run/participants.txt", "home/private.txt", Owner::kSystem, true}},
+                             "the file has other names, and others may write to its folder"},
+        RegistrationPathCase{"HardLinkInTheUsersOwnFolder",
+                             {{"run/participants.txt", "home/private.txt", Owner::kSystem, true}},
+                             "",
+                             true}),
+    support::caseName);
 
 // The link judged is the link followed: another user's link swapped in
 // after the second pass judged the link, while it reads the target (held

@@ -241,27 +241,33 @@ TEST_F(ProcessBoundary, FullFileSystemLeavesOnlyWholeLetters) {
 
 struct FullFileCase {
   const char* name;
-  const char* redirection;  // of the shell that starts the run, to "$0"
-  const char* lines;        // what the file gets, after what it held
+  const char* redirection;             // of the shell that starts the run, to "$0"
+  std::size_t room;                    // the bytes that the file system has room for
+  const char* lines;                   // what the file gets, after what it held
+  const char* windowsLines = nullptr;  // where Windows' line ends make it other
 };
 
-// Standard error, or both streams, appended to a file with 10 bytes of room
-// on a full tmpfs: the first line goes out in part, and room comes back as
-// Bob's letter empties the earlier file of its name. The line cut short is
-// ended before the next one.
+// Standard error, or both streams, appended to a file with a few bytes of
+// room on a full tmpfs: the first line goes out in part, and room comes
+// back as Bob's letter empties the earlier file of its name. The line cut
+// short is ended before the next one. With room for 16 bytes, the first
+// line goes out whole on Linux, and on Windows all of it but the LF of its
+// CR LF, which is then no line end.
 TEST_F(ProcessBoundary, LineCutShortOnAFullFileSystemIsEndedBeforeTheNext) {
   const std::string refused =
       "Cannot write letter file: a/b.c.txt: the name holds \"/\", which would put the letter in "
       "another folder\n";
   const FullFileCase cases[] = {
-      {"errors", "2>>\"$0\"", "Cannot wri\n"},
-      {"both", ">>\"$0\" 2>>\"$0\"", "Error line\nCannot write to standard output\n"},
+      {"errors", "2>>\"$0\"", 10, "Cannot wri\n"},
+      {"both", ">>\"$0\" 2>>\"$0\"", 10, "Error line\nCannot write to standard output\n"},
+      {"bothWithRoomForTheFirstLine", ">>\"$0\" 2>>\"$0\"", 16, "Error line #: 1\n",
+       "Error line #: 1\r\nCannot write to standard output\n"},
   };
   const std::string bytes = "x\nA Ann Lee Dr\nA Bob Tan Prof\nA a/b c Dr\n";
   const std::string bob = expectedTree(bytes, "", program).at("Bob.Tan.txt");
-  constexpr std::size_t kHeld = 4096 - 10;  // one page of the four, 10 bytes short
   for (const FullFileCase& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::size_t held = 4096 - c.room;  // of one page of the four
     // A file system of its own for each run: Wine may hold a file of the
     // last one open a while after it ended.
     const fs::path small = scratch.box() / c.name;
@@ -277,7 +283,7 @@ TEST_F(ProcessBoundary, LineCutShortOnAFullFileSystemIsEndedBeforeTheNext) {
     ChildSetup setup;
     setup.wrapper = {
         "sh", "-c",
-        "printf '%" + std::to_string(kHeld) + "s' '' >\"$0\" && exec \"$@\" " + c.redirection,
+        "printf '%" + std::to_string(held) + "s' '' >\"$0\" && exec \"$@\" " + c.redirection,
         lines.string()};
     const RunResult result = program.runIn(run, scratch.capture(), setup);
     const std::string written = readFile(lines);
@@ -285,8 +291,10 @@ TEST_F(ProcessBoundary, LineCutShortOnAFullFileSystemIsEndedBeforeTheNext) {
     const bool annLeft = fs::exists(run / "Ann.Lee.txt");
     umount2(small.c_str(), MNT_DETACH);
     EXPECT_EQ(result.exitStatus, 0);
-    ASSERT_GE(written.size(), kHeld);
-    EXPECT_EQ(written.substr(kHeld), program.withLineEnds(c.lines + refused));
+    ASSERT_GE(written.size(), held);
+    const std::string expected =
+        program.targetsWindows() && c.windowsLines != nullptr ? c.windowsLines : c.lines;
+    EXPECT_EQ(written.substr(held), program.withLineEnds(expected + refused));
     EXPECT_EQ(bobLetter, bob);
     EXPECT_FALSE(annLeft);
   }
@@ -312,6 +320,50 @@ void expectOnlyWholeLetters(const fs::path& folder, const std::string& bytes,
     EXPECT_EQ(text, expected.at(name)) << name << " is not whole";
   }
   EXPECT_LT(left.size(), expected.size()) << "every letter was written";
+}
+
+// Standard output on /dev/full, and standard error on a pipe that is full
+// and does not wait, so that the notice of the lost message fails and is
+// owed. The pipe is drained during the letter pass as the user's
+// interruption comes: the notice is tried again before the interruption
+// ends the run, and goes out.
+TEST_F(ProcessBoundary, NoticeStillOwedIsTriedBeforeAnInterruptionEndsTheRun) {
+  if (underWine()) GTEST_SKIP() << "not under Wine";
+  const std::string bytes = "x\n" + participants(40000);
+  writeFile(scratch.run() / "participants.txt", bytes);
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+  std::size_t filled = 0;
+  const std::string filler(4096, 'f');
+  while (write(ends[1], filler.data(), filler.size()) > 0) filled += filler.size();
+  ChildSetup setup;
+  setup.errorDescriptor = ends[1];
+  setup.timeoutSeconds = 60;
+  std::string drained;
+  const fs::path run = scratch.run();
+  setup.whileRunning = [&](pid_t child, int) {
+    close(ends[1]);
+    waitForEntries(run, 200);
+    const auto drain = [&] {
+      char chunk[4096];
+      ssize_t got = 0;
+      while ((got = read(ends[0], chunk, sizeof chunk)) > 0) {
+        drained.append(chunk, static_cast<std::size_t>(got));
+      }
+      return got == 0;  // the end: the run has gone
+    };
+    drain();
+    kill(child, SIGINT);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!drain() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  const RunResult result = program.runIn(run, scratch.capture(), setup, "/dev/full");
+  close(ends[0]);
+  ASSERT_EQ(result.signal, SIGINT) << "the run ended before the interruption";
+  ASSERT_GE(drained.size(), filled);
+  EXPECT_EQ(drained.substr(filled), "Cannot write to standard output\n");
 }
 
 class Interruption : public ProcessBoundary, public testing::WithParamInterface<int> {};

@@ -520,6 +520,13 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase("Utf8NameKeepsItsBytes")
             .input("A Jos\xC3\xA9 Lee Dr\n")
             .letter("Jos\xC3\xA9.Lee.txt", academicLetter("Dr", "Jos\xC3\xA9", "Lee")),
+        // A title of 13 to 16 bytes fills the last of a participant's bytes
+        // on the 32-bit build, which the next participant must not take.
+        RunCase("TitleOfSixteenBytesSurvivesTheNextParticipant")
+            .input("A Ann Lee Distinguished-Pr\nA Bob Tan S 7\nA Cy Do Dr\n")
+            .letter("Ann.Lee.txt", academicLetter("Distinguished-Pr", "Ann", "Lee"))
+            .letter("Bob.Tan.txt", kBobTan)
+            .letter("Cy.Do.txt", academicLetter("Dr", "Cy", "Do")),
         RunCase("NoFinalLineEndAfterANumber")
             .input("A Ann Lee Dr\nA Bob Tan S 7")
             .letter("Ann.Lee.txt", kAnnLee)

@@ -78,8 +78,12 @@ RunResult ProgramUnderTest::runIn(const fs::path& folder, const fs::path& captur
   }
   const fs::path capturedOut = captureDir / "stdout";
   const fs::path errPath = captureDir / "stderr";
+  // A program that loops writing fails its test at the limit instead of
+  // filling the disk.
+  ChildSetup limited = setup;
+  if (limited.fileSizeLimit < 0) limited.fileSizeLimit = kFileSizeLimit;
   const ChildUsage usage =
-      runChild(argv, folder, outPath.empty() ? capturedOut : outPath, errPath, setup);
+      runChild(argv, folder, outPath.empty() ? capturedOut : outPath, errPath, limited);
   RunResult result;
   result.exitStatus = usage.exitStatus;
   result.signal = usage.signal;

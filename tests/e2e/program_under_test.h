@@ -50,11 +50,15 @@ class ProgramUnderTest {
   // The path of folder as the program gives it for its current folder:
   // the host's, or under Wine its Z: drive's.
   std::string folderAsShown(const std::filesystem::path& folder) const;
+  // The most that the program may write to any one file where setup sets
+  // no limit of its own: far more than any test's files.
+  static constexpr long kFileSizeLimit = 64L << 20;
 
   // Runs the program with no arguments and no input in folder, capturing its
   // standard output and standard error in files under captureDir, or as
-  // setup says (its output file is then setup's own outPath). For another
-  // user, runs a copy of the program in captureDir.
+  // setup says (its output file is then setup's own outPath), under
+  // setup's file-size limit or kFileSizeLimit. For another user, runs a
+  // copy of the program in captureDir.
   RunResult runIn(const std::filesystem::path& folder, const std::filesystem::path& captureDir,
                   const ChildSetup& setup = {}, const std::filesystem::path& outPath = {}) const;
 

@@ -257,6 +257,9 @@ class Sweep {
     const fs::path trace = root / "trace";
     e2e::ChildSetup setup;
     setup.timeoutSeconds = 20;
+    // A run that loops writing fails at the limit instead of filling the
+    // disk.
+    setup.fileSizeLimit = 64L << 20;
     if (scenario.streams == Streams::kJoined) {
       setup.wrapper = {"sh", "-c", "exec \"$@\" 2>&1", "sh"};
       setup.output = e2e::ChildSetup::Output::kAppend;

@@ -59,7 +59,10 @@ ChildUsage runChild(std::vector<std::string> argv, const std::filesystem::path& 
     const int out = terminal           ? 1
                     : pipeEnds[1] >= 0 ? pipeEnds[1]
                                        : open(outName.c_str(), outFlags, 0644);
-    const int err = terminal ? 2 : open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = terminal ? 2
+                    : setup.errorDescriptor >= 0
+                        ? setup.errorDescriptor
+                        : open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0 || dup2(in, 0) < 0 ||
         dup2(out, 1) < 0 || dup2(err, 2) < 0 || !setLimit(RLIMIT_FSIZE, setup.fileSizeLimit) ||
         !setLimit(RLIMIT_AS, setup.addressSpaceLimit)) {

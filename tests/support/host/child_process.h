@@ -28,6 +28,9 @@ struct ChildSetup {
                   // shows is written to outPath, escapes and all
   };
   Output output = Output::kFile;
+  // Standard error on this descriptor of the caller's (a pipe, say)
+  // instead of errPath, which is then left alone; -1 for errPath.
+  int errorDescriptor = -1;
   long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes; -1 leaves it
   long addressSpaceLimit = -1;  // RLIMIT_AS in bytes; -1 leaves it
   // Standard streams to close instead of opening them: 0, 1 and 2.
