@@ -504,6 +504,12 @@ std::error_code openForReading(const char* name, Descriptor* opened) {
 
 }  // namespace
 
+bool folderIdentifiesFiles() {
+  constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
+  struct statfs folder {};
+  return statfs(".", &folder) == 0 && folder.f_type != kFuseMagic;
+}
+
 OutputFile::~OutputFile() {
   if (isOpen()) ::close(descriptorOf(handle));
 }
@@ -575,10 +581,20 @@ std::int64_t InputFile::seekSystem(std::int64_t offset, int whence) {
   return at;
 }
 
-bool folderIdentifiesFiles() {
-  constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
-  struct statfs folder {};
-  return statfs(".", &folder) == 0 && folder.f_type != kFuseMagic;
+std::size_t longestFileName() {
+  constexpr std::size_t kUsual = 255;
+  const long longest = pathconf(".", _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : kUsual;
+}
+
+std::error_code longNameRefusal(std::initializer_list<std::string_view> pieces,
+                                std::size_t longest) {
+  std::size_t length = 0;
+  for (const std::string_view piece : pieces) {
+    if (const std::error_code refused = nameRefusal(piece)) return refused;
+    length += piece.size();
+  }
+  return length > longest ? std::make_error_code(std::errc::filename_too_long) : std::error_code();
 }
 
 std::error_code listRegularFiles(std::vector<std::string>* names) {
@@ -620,22 +636,6 @@ std::error_code currentFolder(std::string* path) {
   }
   path->resize(std::char_traits<char>::length(path->c_str()));
   return {};
-}
-
-std::size_t longestFileName() {
-  constexpr std::size_t kUsual = 255;
-  const long longest = pathconf(".", _PC_NAME_MAX);
-  return longest > 0 ? static_cast<std::size_t>(longest) : kUsual;
-}
-
-std::error_code longNameRefusal(std::initializer_list<std::string_view> pieces,
-                                std::size_t longest) {
-  std::size_t length = 0;
-  for (const std::string_view piece : pieces) {
-    if (const std::error_code refused = nameRefusal(piece)) return refused;
-    length += piece.size();
-  }
-  return length > longest ? std::make_error_code(std::errc::filename_too_long) : std::error_code();
 }
 
 void keepWritesFromSignalling() {

@@ -399,27 +399,9 @@ std::error_code openLetter(const std::wstring& name, OpenedLetter* letter) {
 
 }  // namespace
 
-// A console's lines go through its wide-character output, a UTF-8 line
-// decoded as UTF-8 and any other through the ANSI code page, as for file
-// names; a redirected stream's through WriteFile, as the letters.
-struct ConsoleRedirection::Streams {
-  std::unique_ptr<std::streambuf> output = bufferFor(STD_OUTPUT_HANDLE);
-  std::unique_ptr<std::streambuf> error = bufferFor(STD_ERROR_HANDLE);
-  std::streambuf* const usualOutput = std::cout.rdbuf();
-  std::streambuf* const usualError = std::cerr.rdbuf();
-};
-
-ConsoleRedirection::ConsoleRedirection() : streams(std::make_unique<Streams>()) {
-  if (streams->output != nullptr) std::cout.rdbuf(streams->output.get());
-  if (streams->error != nullptr) std::cerr.rdbuf(streams->error.get());
-}
-
-ConsoleRedirection::~ConsoleRedirection() {
-  std::cout.flush();
-  std::cerr.flush();
-  std::cout.rdbuf(streams->usualOutput);
-  std::cerr.rdbuf(streams->usualError);
-}
+// A share that gives no file ids gives zeros, which each letter's identity
+// shows as unknown.
+bool folderIdentifiesFiles() { return true; }
 
 OutputFile::~OutputFile() {
   if (isOpen()) CloseHandle(windowsHandle(handle));
@@ -542,6 +524,27 @@ std::int64_t InputFile::seekSystem(std::int64_t offset, int whence) {
   return at;
 }
 
+// NTFS's and FAT's long names alike.
+std::size_t longestFileName() { return 255; }
+
+// Counted as windowsText() would convert the name: UTF-8 by its characters,
+// else through the ANSI code page.
+std::error_code longNameRefusal(std::initializer_list<std::string_view> pieces,
+                                std::size_t longest) {
+  if (const std::error_code refused = windowsNameRefusal(pieces)) return refused;
+  std::size_t units = 0;
+  bool utf8 = true;
+  for (const std::string_view piece : pieces) utf8 = utf8 && utf16Length(piece, &units);
+  if (!utf8) {
+    units = 0;
+    for (const std::string_view piece : pieces) {
+      units += static_cast<std::size_t>(
+          MultiByteToWideChar(CP_ACP, 0, piece.data(), static_cast<int>(piece.size()), nullptr, 0));
+    }
+  }
+  return units > longest ? windowsError(ERROR_FILENAME_EXCED_RANGE) : std::error_code();
+}
+
 std::error_code listRegularFiles(std::vector<std::string>* names) {
   WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileW(L"*", &found);
@@ -561,10 +564,6 @@ std::error_code listRegularFiles(std::vector<std::string>* names) {
   return GetLastError() == ERROR_NO_MORE_FILES ? std::error_code() : lastError();
 }
 
-// A share that gives no file ids gives zeros, which each letter's identity
-// shows as unknown.
-bool folderIdentifiesFiles() { return true; }
-
 std::error_code currentFolder(std::string* path) {
   path->clear();
   std::wstring wide;
@@ -582,6 +581,31 @@ std::error_code currentFolder(std::string* path) {
     size = length;
   }
   return lastError();
+}
+
+// Windows has no such signals: a failed write is already just a failed write.
+void keepWritesFromSignalling() {}
+
+// A console's lines go through its wide-character output, a UTF-8 line
+// decoded as UTF-8 and any other through the ANSI code page, as for file
+// names; a redirected stream's through WriteFile, as the letters.
+struct ConsoleRedirection::Streams {
+  std::unique_ptr<std::streambuf> output = bufferFor(STD_OUTPUT_HANDLE);
+  std::unique_ptr<std::streambuf> error = bufferFor(STD_ERROR_HANDLE);
+  std::streambuf* const usualOutput = std::cout.rdbuf();
+  std::streambuf* const usualError = std::cerr.rdbuf();
+};
+
+ConsoleRedirection::ConsoleRedirection() : streams(std::make_unique<Streams>()) {
+  if (streams->output != nullptr) std::cout.rdbuf(streams->output.get());
+  if (streams->error != nullptr) std::cerr.rdbuf(streams->error.get());
+}
+
+ConsoleRedirection::~ConsoleRedirection() {
+  std::cout.flush();
+  std::cerr.flush();
+  std::cout.rdbuf(streams->usualOutput);
+  std::cerr.rdbuf(streams->usualError);
 }
 
 // One file when both handles name the same file of the same volume, or
@@ -610,30 +634,6 @@ bool standardOutputIsStandardError() {
          first.nFileIndexHigh == second.nFileIndexHigh &&
          first.nFileIndexLow == second.nFileIndexLow;
 }
-
-// NTFS's and FAT's long names alike.
-std::size_t longestFileName() { return 255; }
-
-// Counted as windowsText() would convert the name: UTF-8 by its characters,
-// else through the ANSI code page.
-std::error_code longNameRefusal(std::initializer_list<std::string_view> pieces,
-                                std::size_t longest) {
-  if (const std::error_code refused = windowsNameRefusal(pieces)) return refused;
-  std::size_t units = 0;
-  bool utf8 = true;
-  for (const std::string_view piece : pieces) utf8 = utf8 && utf16Length(piece, &units);
-  if (!utf8) {
-    units = 0;
-    for (const std::string_view piece : pieces) {
-      units += static_cast<std::size_t>(
-          MultiByteToWideChar(CP_ACP, 0, piece.data(), static_cast<int>(piece.size()), nullptr, 0));
-    }
-  }
-  return units > longest ? windowsError(ERROR_FILENAME_EXCED_RANGE) : std::error_code();
-}
-
-// Windows has no such signals: a failed write is already just a failed write.
-void keepWritesFromSignalling() {}
 
 // The files the program opens get handles of their own, never a standard
 // one, however the standard handles stand.
