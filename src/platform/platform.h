@@ -42,10 +42,10 @@ struct FileIdentity {
   }
 };
 
-// Whether the files of the current folder are told apart by their
-// identity, one call into the system: not on POSIX where a FUSE file system
-// holds the folder, since the FUSE library numbers a file anew for each name
-// that it is looked up by; else yes.
+// Returns whether the files of the current folder are told apart by their
+// identity: not on POSIX where a FUSE file system holds the folder, whose
+// library numbers a file anew for each name it is looked up by. One call
+// into the system.
 bool folderIdentifiesFiles();
 
 // A file of the current directory open for writing, with no buffer
@@ -134,18 +134,21 @@ class InputFile : public std::streambuf {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() override;
 
-  // Opens fileName for reading, never waiting for a writer (but, as any
-  // open, for a regular file that another holds a lease on), and judges
-  // what it opened. On POSIX each symbolic link on the way to the file is
-  // followed only when the user or the owner of its folder owns it, else
-  // Refusal::kOthersLink (fileName's own) or Refusal::kOthersLinkOnWay; and
-  // a file of other names where others may make names is
-  // Refusal::kSharedHardLink. Returns no
-  // error for a regular file; std::errc::is_a_directory for a folder and
-  // Refusal::kNotRegularFile for anything else, which it closes again; or
-  // the system's error. fileName must be followed in memory by a NUL.
-  // Requires a file that is not open. On Windows, throws std::bad_alloc
-  // without the memory for the name in UTF-16.
+  // Opens fileName for reading and judges what it opened. Never waits for a
+  // writer; waits, as any open, for a regular file that another holds a
+  // lease on. On POSIX each symbolic link on the way to the file is followed
+  // only when the user or the owner of its folder owns it.
+  // Returns no error for a regular file.
+  // Returns std::errc::is_a_directory for a folder and
+  // Refusal::kNotRegularFile for anything else, which it closes again.
+  // Returns Refusal::kOthersLink for another's link under fileName,
+  // Refusal::kOthersLinkOnWay for one further on, and
+  // Refusal::kSharedHardLink for a file of other names in a folder where
+  // others may make names.
+  // Returns the system's error otherwise.
+  // Requires a file that is not open; fileName followed in memory by a NUL.
+  // Throws std::bad_alloc on Windows without the memory for the name in
+  // UTF-16.
   std::error_code open(std::string_view fileName);
 
  protected:
