@@ -195,9 +195,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, LetterWriterSharedFile,
 
 // The file's identity decides, not its name: a letter's file renamed to a
 // later letter's name is still this run's; one put in its place is not.
+// Identities are recorded from the first file found under a letter's name,
+// an earlier run's letter here.
 TEST_F(LetterWriterTest, SaysAnOverwriteOfThisRunsFileWhateverItsNameNow) {
+  std::ofstream("Old.One.txt") << "an earlier run's letter";
   {
     LetterWriter writer(reporter);
+    writer.write("Old", "One", {"Old"});
     writer.write("Ann", "Lee", {"Ann"});
     fs::rename("Ann.Lee.txt", "Bob.Tan.txt");
     writer.write("Bob", "Tan", {"Bob"});

@@ -33,9 +33,10 @@ class LetterFile {
   bool isOpen() const { return file.isOpen(); }
 
   // Whether open() found a file under the name, and the identity of the
-  // file it opened (platform::OutputFile). Require a successful open().
+  // file it opened, as platform::OutputFile gives them. Require an open
+  // letter.
   bool foundExisting() const { return file.foundExisting(); }
-  const platform::FileIdentity& identity() const { return file.identity(); }
+  platform::FileIdentity identity() const { return file.identity(); }
 
   // Writes text, as text (the platform's line ends), straight to the
   // system: each write is one of the letter's flush points. Returns the

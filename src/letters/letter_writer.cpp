@@ -22,7 +22,7 @@ auto withLetterName(std::string_view firstName, std::string_view lastName, Use u
 }  // namespace
 
 LetterWriter::LetterWriter(Reporter& reporter, std::size_t expectedLetters)
-    : reporter(reporter), written(platform::folderIdentifiesFiles()) {
+    : reporter(reporter), written(platform::folderIdentifiesFiles(), platform::identityOfName) {
   written.reserve(expectedLetters);
 }
 
@@ -53,10 +53,14 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
     reporter.letterNotWritten({letter.getName()}, refused);
     return;
   }
-  // Asked only of a file found under the name: one made new replaced
-  // nothing, whatever file of this run had its identity before.
-  const bool writtenBefore = written.record(letter.getName(), letter.identity());
-  const bool overwrites = writtenBefore && letter.foundExisting();
+  // Said only of a file found under the name: one made new replaced
+  // nothing, whatever file of this run had its identity before. A new
+  // file's identity is asked only once the record needs it.
+  const bool found = letter.foundExisting();
+  const bool writtenBefore =
+      written.record(letter.getName(), found,
+                     written.needsIdentity(found) ? letter.identity() : platform::FileIdentity());
+  const bool overwrites = writtenBefore && found;
   // From here until it is closed whole or removed, the letter is this run's
   // own.
   if (overwrites) reporter.letterOverwrites(letter.getName());

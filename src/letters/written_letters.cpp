@@ -16,7 +16,8 @@ std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash
 
 }  // namespace
 
-WrittenLetters::WrittenLetters(bool byIdentity) : byIdentity(byIdentity) {}
+WrittenLetters::WrittenLetters(bool byIdentity, IdentityOfName identityOfName)
+    : mode(byIdentity ? Mode::kNamesUntilFound : Mode::kNames), identityOfName(identityOfName) {}
 
 WrittenLetters::~WrittenLetters() = default;
 
@@ -47,24 +48,38 @@ void WrittenLetters::resize(std::size_t count) {
 }
 
 void WrittenLetters::reserve(std::size_t count) {
-  // Most letter names take no more, and an identity takes less.
-  constexpr std::size_t kTypicalKeySize = 24;
+  // Most letter names take no more, and an identity takes as much.
+  constexpr std::size_t kTypicalKeySize = kIdentitySize;
   try {
     resize(count);
     // Reserved, not filled: the keys are appended.
     keys.reserve(count * kTypicalKeySize);
+    if (mode == Mode::kNamesUntilFound) identities.reserve(count * kIdentitySize);
   } catch (const std::bad_alloc&) {
   }
 }
 
+namespace {
+
+// Makes room in text for more bytes at its end, at least doubling it.
+void makeRoomIn(std::string* text, std::size_t more) {
+  if (text->capacity() - text->size() < more) {
+    text->reserve(std::max(text->size() + more, text->capacity() * 2));
+  }
+}
+
+}  // namespace
+
 void WrittenLetters::makeRoom(std::size_t nameSize) {
-  const std::size_t size = std::max(nameSize, kIdentitySize);
+  const std::size_t size = std::max(nameSize + 1, kIdentitySize);
   // Offsets are 32 bits: a record that would pass them cannot be kept.
   if (size >= kRemoved || keys.size() + size >= kRemoved) throw std::bad_alloc();
-  if (keys.capacity() - keys.size() < size) {
-    keys.reserve(std::max(keys.size() + size, keys.capacity() * 2));
-  }
+  makeRoomIn(&keys, size);
   if (slots.empty() || (used + 1) * 2 > slots.size()) resize(used + 1);
+  // Each name recorded may turn into an identity.
+  if (mode == Mode::kNamesUntilFound) {
+    makeRoomIn(&identities, (used + 1) * kIdentitySize - identities.size());
+  }
 }
 
 void WrittenLetters::clear() {
@@ -74,11 +89,48 @@ void WrittenLetters::clear() {
   keys.clear();
 }
 
-bool WrittenLetters::record(std::string_view name, const platform::FileIdentity& identity) {
-  if (byIdentity && !identity.isKnown()) {
-    byIdentity = false;
+void WrittenLetters::turnToIdentities() {
+  identities.clear();
+  for (const Slot& slot : slots) {
+    if (slot.offset == kEmpty || slot.offset == kRemoved) continue;
+    const platform::FileIdentity identity = identityOfName(keys.data() + slot.offset);
+    if (!identity.isKnown()) continue;
+    const std::uint64_t words[] = {identity.volume, identity.high, identity.low};
+    assert(identities.capacity() - identities.size() >= sizeof words);
+    identities.append(reinterpret_cast<const char*>(words), sizeof words);
+  }
+  std::swap(keys, identities);
+  for (Slot& slot : slots) slot = Slot{};
+  used = 0;
+  latest = nullptr;
+  for (std::size_t offset = 0; offset < keys.size(); offset += kIdentitySize) {
+    const std::string_view key(keys.data() + offset, kIdentitySize);
+    const std::uint64_t hash = hashOf(key);
+    Slot& slot = find(key, hash);
+    // Two names of one file: recorded once.
+    if (slot.offset != kEmpty) continue;
+    slot = Slot{tagOf(hash), static_cast<std::uint32_t>(offset),
+                static_cast<std::uint32_t>(kIdentitySize)};
+    ++used;
+  }
+  // The names are not needed again.
+  std::string().swap(identities);
+  mode = Mode::kIdentities;
+}
+
+bool WrittenLetters::record(std::string_view name, bool found,
+                            const platform::FileIdentity& identity) {
+  if (found && mode == Mode::kNamesUntilFound) {
+    if (identity.isKnown()) {
+      turnToIdentities();
+    } else {
+      mode = Mode::kNames;
+    }
+  } else if (mode == Mode::kIdentities && !identity.isKnown()) {
+    mode = Mode::kNames;
     clear();
   }
+  const bool byIdentity = mode == Mode::kIdentities;
   const std::uint64_t words[] = {identity.volume, identity.high, identity.low};
   static_assert(sizeof words == kIdentitySize);
   const std::string_view key =
@@ -87,10 +139,12 @@ bool WrittenLetters::record(std::string_view name, const platform::FileIdentity&
   Slot& slot = find(key, hash);
   latest = &slot;
   if (slot.offset != kEmpty) return true;
-  assert(keys.capacity() - keys.size() >= key.size() && (used + 1) * 2 <= slots.size());
+  assert(keys.capacity() - keys.size() >= key.size() + 1 && (used + 1) * 2 <= slots.size());
   slot = Slot{tagOf(hash), static_cast<std::uint32_t>(keys.size()),
               static_cast<std::uint32_t>(key.size())};
   keys.append(key);
+  // A name's NUL, for asking its file's identity.
+  if (!byIdentity) keys.push_back('\0');
   ++used;
   return false;
 }

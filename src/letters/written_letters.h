@@ -11,17 +11,23 @@
 
 namespace conference {
 
-// The files that the letters of one run were written to, each by its
-// identity, as the file system tells its files apart: a file written
-// before is one of an identity recorded before, whatever its names. In a
-// folder whose files' identities tell nothing (platform::FileIdentity
-// unknown, or platform::folderIdentifiesFiles() false), by the name's
-// bytes instead, from the first such file on. Owns its record. Recording a
-// letter allocates nothing once makeRoom() has made room for it.
+// The files that the letters of one run were written to, as the file
+// system tells its files apart: by identity, so that a file written before
+// is found whatever its names. A file made new replaced nothing, so until a
+// letter finds a file under its name the letters are recorded by name,
+// which costs them no call into the system; the first that does turns the
+// names recorded into their files' identities. In a folder whose
+// identities tell nothing (platform::folderIdentifiesFiles() false, or an
+// unknown identity met), by the names' bytes instead. Owns its record.
+// Recording a letter allocates nothing once makeRoom() has made room.
 class WrittenLetters {
  public:
-  // byIdentity: whether the folder's files are told apart by identity.
-  explicit WrittenLetters(bool byIdentity);
+  // The identity of the file under a name, followed in memory by a NUL.
+  using IdentityOfName = platform::FileIdentity (*)(const char* name) noexcept;
+
+  // byIdentity: whether the folder's files are told apart by identity,
+  // each name's asked of identityOfName when they first are.
+  WrittenLetters(bool byIdentity, IdentityOfName identityOfName);
   WrittenLetters(const WrittenLetters&) = delete;
   WrittenLetters& operator=(const WrittenLetters&) = delete;
   ~WrittenLetters();
@@ -37,12 +43,20 @@ class WrittenLetters {
   // could not be recorded is never opened.
   void makeRoom(std::size_t nameSize);
 
-  // Records the file of identity that the letter named name opened. An
-  // unknown identity in a folder told apart by identity until now turns it
-  // to names, and the identities recorded so far are dropped.
+  // Returns whether record() needs the identity of the file that a letter
+  // opened, found under its name or made new (found false).
+  bool needsIdentity(bool found) const {
+    return mode == Mode::kIdentities || (found && mode == Mode::kNamesUntilFound);
+  }
+
+  // Records the file that the letter named name opened: found under the
+  // name or made new, of identity where needsIdentity() asks for it. The
+  // first file found turns the record to identities; an unknown identity
+  // turns it to names for good, dropping the identities recorded so far.
   // Returns whether that file was recorded before.
-  // Requires room made by makeRoom() since the latest record().
-  bool record(std::string_view name, const platform::FileIdentity& identity);
+  // Requires room made by makeRoom() since the latest record(); name
+  // followed in memory by a NUL.
+  bool record(std::string_view name, bool found, const platform::FileIdentity& identity);
 
   // Forgets the file that the latest record() recorded, for its letter that
   // then failed and was removed. Allocates nothing, so that it never fails.
@@ -50,9 +64,11 @@ class WrittenLetters {
   void forgetLatest();
 
  private:
-  // The keys, an identity's bytes or a name, are kept one after another
-  // in one buffer, and found through an open-addressing index of 12-byte
-  // slots.
+  // The keys, an identity's bytes or a name and its NUL, are kept one
+  // after another in one buffer, and found through an open-addressing index
+  // of 12-byte slots.
+
+  enum class Mode { kNames, kNamesUntilFound, kIdentities };
 
   // Where a key is in keys, and a tag from its hash that rules out nearly
   // every other key without reading it.
@@ -76,12 +92,17 @@ class WrittenLetters {
   void resize(std::size_t count);
   // Forgets every file recorded, keeping the storage.
   void clear();
+  // Records each name's file by its identity instead, leaving out a name
+  // whose file is gone. Allocates nothing.
+  void turnToIdentities();
 
-  bool byIdentity;
+  Mode mode;
+  const IdentityOfName identityOfName;
   std::vector<Slot> slots;  // a power of two of them, at most half used
   std::size_t used = 0;     // slots taken, removed ones included
   Slot* latest = nullptr;   // the slot that the latest record() filled or found
   std::string keys;
+  std::string identities;  // room for the identities of the names in keys
 };
 
 }  // namespace conference

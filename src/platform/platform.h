@@ -48,6 +48,12 @@ struct FileIdentity {
 // into the system.
 bool folderIdentifiesFiles();
 
+// Returns the identity of the regular file under fileName, not followed
+// where it is a link; unknown for anything else, or where its status cannot
+// be read. One call into the system. Requires fileName followed in memory by
+// a NUL.
+FileIdentity identityOfName(const char* fileName) noexcept;
+
 // A file of the current directory open for writing, with no buffer
 // between the caller and the system. Owns its descriptor (on Windows its
 // handle) from a successful open() until close() or discard(); closes it on
@@ -84,9 +90,11 @@ class OutputFile {
   // Requires a successful open().
   bool foundExisting() const { return existing; }
 
-  // The identity of the file that open() opened, unknown where the system
-  // gave none or could not be asked. Requires a successful open().
-  const FileIdentity& identity() const { return fileIdentity; }
+  // Returns the identity of the file that open() opened, unknown where the
+  // system gives none or cannot be asked. On POSIX a file made new costs a
+  // call into the system, each time it is asked.
+  // Requires a file that is open.
+  FileIdentity identity() const;
 
   // Writes all of text, each LF as the platform's text line end (CR LF on
   // Windows). Returns no error when all of it went out, else the system's

@@ -307,13 +307,12 @@ std::error_code openExistingLetter(const char* name, Descriptor* opened, struct 
 constexpr int kLetterOpenTries = 4;
 
 // Opens the letter name for writing: made new, or the existing file
-// emptied, as openExistingLetter() judges it. Sets *opened, *found (whether
-// the name held a file already) and *identity (unknown where a new file's
-// status cannot be read), or returns the error; a create that failed for a
-// character the folder cannot hold says so.
+// emptied, as openExistingLetter() judges it. Sets *opened and *found
+// (whether the name held a file already), and for a file found its
+// *identity, from the status it was judged by; or returns the error. A
+// create that failed for a character the folder cannot hold says so.
 std::error_code openLetter(const char* name, Descriptor* opened, bool* found,
                            FileIdentity* identity) {
-  struct stat status;  // not zeroed, as every letter asks: fstat fills it or fails
   for (int tries = 1;; ++tries) {
     // The usual case: a file made new is this folder's own, with nothing
     // more to check.
@@ -321,12 +320,11 @@ std::error_code openLetter(const char* name, Descriptor* opened, bool* found,
         openAt(AT_FDCWD, name, kLetterFlags | O_CREAT | O_EXCL, Makes::kNewFile, opened);
     if (!made) {
       *found = false;
-      *identity = retried([&] { return fstat(opened->get(), &status); }) == 0 ? identityOf(status)
-                                                                              : FileIdentity();
       return {};
     }
     if (!failedWith(made, std::errc::file_exists)) return unheldNameRefusal(name, made);
     bool startOver = false;
+    struct stat status {};
     const std::error_code error = openExistingLetter(name, opened, &status, &startOver);
     if (!error) {
       *found = true;
@@ -510,6 +508,14 @@ bool folderIdentifiesFiles() {
   return statfs(".", &folder) == 0 && folder.f_type != kFuseMagic;
 }
 
+FileIdentity identityOfName(const char* fileName) noexcept {
+  struct stat status {};
+  if (retried([&] { return fstatat(AT_FDCWD, fileName, &status, AT_SYMLINK_NOFOLLOW); }) != 0) {
+    return {};
+  }
+  return S_ISREG(status.st_mode) ? identityOf(status) : FileIdentity();
+}
+
 OutputFile::~OutputFile() {
   if (isOpen()) ::close(descriptorOf(handle));
 }
@@ -524,6 +530,15 @@ std::error_code OutputFile::open(std::string_view fileName) {
   handle = opened.release();
   name = fileName;
   return {};
+}
+
+FileIdentity OutputFile::identity() const {
+  if (existing) return fileIdentity;
+  // Not zeroed, as a new file's status is asked only when needed: fstat
+  // fills it or fails.
+  struct stat status;
+  if (retried([&] { return fstat(descriptorOf(handle), &status); }) != 0) return {};
+  return identityOf(status);
 }
 
 // One call when the system takes the text whole; a write cut short is

@@ -403,6 +403,19 @@ std::error_code openLetter(const std::wstring& name, OpenedLetter* letter) {
 // shows as unknown.
 bool folderIdentifiesFiles() { return true; }
 
+FileIdentity identityOfName(const char* fileName) noexcept {
+  try {
+    const OwnedHandle file = takeHandle(CreateFileW(
+        windowsText(fileName).c_str(), FILE_READ_ATTRIBUTES, kShared | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    WindowsFileView view;
+    if (file == nullptr || viewOf(file.get(), &view) || !windowsMayRemove(view)) return {};
+    return identityOf(file.get());
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
 OutputFile::~OutputFile() {
   if (isOpen()) CloseHandle(windowsHandle(handle));
 }
@@ -431,6 +444,9 @@ std::error_code OutputFile::open(std::string_view fileName) {
   wideName = std::move(wide);
   return {};
 }
+
+// Known from the open, which needs it for the judge and discard().
+FileIdentity OutputFile::identity() const { return fileIdentity; }
 
 std::error_code OutputFile::write(std::string_view text) {
   std::error_code error;

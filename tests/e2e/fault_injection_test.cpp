@@ -230,12 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeptLetterCase{"RemovalFailsOnTheDisk",
                        {kSecondWrite + "ENOSPC:when=2", "inject=unlink,unlinkat:error=EIO"},
                        "No space left on device"},
-        // The first status is the open's, for the record of letters written.
         KeptLetterCase{"IdentityUnknown",
-                       {kSecondWrite + "ENOSPC:when=2", kStatusCalls + "EIO:when=2"},
+                       {kSecondWrite + "ENOSPC:when=2", kStatusCalls + "EIO:when=1"},
                        "No space left on device"},
         KeptLetterCase{"NameUnreadable",
-                       {kSecondWrite + "ENOSPC:when=2", kStatusCalls + "EIO:when=3"},
+                       {kSecondWrite + "ENOSPC:when=2", kStatusCalls + "EIO:when=2"},
                        "No space left on device"},
         KeptLetterCase{
             "RemovalRefusedWhileInterrupted",
