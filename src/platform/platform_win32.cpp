@@ -462,6 +462,9 @@ std::error_code OutputFile::close() {
 
 bool OutputFile::discard() noexcept {
   close();
+  // Without an identity, the file under the name cannot be told to be the
+  // letter: it is kept, and said to be.
+  if (!fileIdentity.isKnown()) return false;
   // Opened again to be removed, as it stands, by the rule of the open: only
   // the very file opened, and never a link, a directory or a device, if
   // such a thing stands under the name by now.
@@ -475,21 +478,32 @@ bool OutputFile::discard() noexcept {
   }
   WindowsFileView view;
   if (viewOf(file.get(), &view)) return false;
-  if (!windowsMayRemove(view) ||
-      (fileIdentity.isKnown() && !(identityOf(file.get()) == fileIdentity))) {
-    return true;
-  }
-  FILE_DISPOSITION_INFO disposition{};
-  disposition.DeleteFile = TRUE;
-  if (SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
-                                 sizeof disposition) == 0) {
-    return false;
+  if (!windowsMayRemove(view) || !(identityOf(file.get()) == fileIdentity)) return true;
+  // POSIX semantics take the name away at once, though another program
+  // holds the file open (a virus scanner, after the letter's close); where
+  // the file system has none (FAT, Windows before 10), the name goes with
+  // the last handle.
+  // Windows 10's values, which mingw-w64's headers declare only for a
+  // later _WIN32_WINNT than the program's.
+  constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+  constexpr DWORD kDeleteAtOnce = 0x1 | 0x2;  // DELETE | POSIX_SEMANTICS
+  DWORD now = kDeleteAtOnce;
+  if (SetFileInformationByHandle(file.get(), kDispositionInfoEx, &now, sizeof now) == 0) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    if (SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
+                                   sizeof disposition) == 0) {
+      return false;
+    }
   }
   file.reset();
   // Wine removes the file as its handle closes, and says nothing of a
-  // removal that fails there: the name is looked at again. A file whose
-  // removal waits for another program's handle fails the look too.
-  return GetFileAttributesW(wideName.c_str()) == INVALID_FILE_ATTRIBUTES;
+  // removal that fails there: the name is looked at again. A name whose
+  // removal waits for another program's handle is denied, and goes.
+  if (GetFileAttributesW(wideName.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_ACCESS_DENIED;
 }
 
 // The registration file goes through the C runtime's descriptors, whose
