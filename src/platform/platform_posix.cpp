@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -113,11 +114,13 @@ bool failedWith(const std::error_code& error, std::errc code) {
   return error.value() == static_cast<int>(code) && error.category() == std::generic_category();
 }
 
-// Whether name, in folder, holds the very file that status is of.
-bool stillNamed(int folder, const char* name, const struct stat& status) {
-  struct stat now {};
-  return retried([&] { return fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW); }) == 0 &&
-         now.st_dev == status.st_dev && now.st_ino == status.st_ino;
+// Whether name, in folder, holds the very file that status is of; sets
+// *named to the name's own status. A second name taken away again between
+// an open and its fstat shows in neither, so a link count is trusted only
+// from the name that stands.
+bool stillNamed(int folder, const char* name, const struct stat& status, struct stat* named) {
+  return retried([&] { return fstatat(folder, name, named, AT_SYMLINK_NOFOLLOW); }) == 0 &&
+         named->st_dev == status.st_dev && named->st_ino == status.st_ino;
 }
 
 // Closes descriptor and removes name, in folder, only if it still holds the
@@ -196,16 +199,30 @@ std::error_code judgeOpened(int descriptor, struct stat* status) {
 std::error_code reopenThroughProc(int path, const struct stat& status, int flags,
                                   Descriptor* opened) {
   const std::error_code absent = std::make_error_code(std::errc::operation_would_block);
+  // /proc itself, not followed, must be the proc file system, and so its
+  // self the kernel's own; a link in a /proc of another kind could lead to
+  // another process's descriptors.
+  const auto isProc = [](const Descriptor& folder) {
+    struct statfs system {};
+    return retried([&] { return fstatfs(folder.get(), &system); }) == 0 &&
+           system.f_type == PROC_SUPER_MAGIC;
+  };
+  constexpr int kFolder = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  Descriptor proc;
   Descriptor entries;
-  struct statfs system {};
-  if (openAt(AT_FDCWD, "/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC, Makes::kNothing,
-             &entries) ||
-      retried([&] { return fstatfs(entries.get(), &system); }) != 0 ||
-      system.f_type != PROC_SUPER_MAGIC) {
+  if (openAt(AT_FDCWD, "/proc", kFolder, Makes::kNothing, &proc) || !isProc(proc) ||
+      openAt(proc.get(), "self/fd", kFolder, Makes::kNothing, &entries) || !isProc(entries)) {
     return absent;
   }
   char entry[16];
   std::snprintf(entry, sizeof entry, "%d", path);
+  // The entry leads to the file judged, or nothing is opened through it
+  // that could wait.
+  struct stat led {};
+  if (retried([&] { return fstatat(entries.get(), entry, &led, 0); }) != 0 ||
+      led.st_dev != status.st_dev || led.st_ino != status.st_ino) {
+    return absent;
+  }
   Descriptor reopened;
   if (const std::error_code error =
           openAt(entries.get(), entry, flags, Makes::kNothing, &reopened)) {
@@ -292,11 +309,14 @@ std::error_code openExistingLetter(const char* name, Descriptor* opened, struct 
   if (failedWith(error, std::errc::no_such_device_or_address)) return Refusal::kNotRegularFile;
   if (error) return error;
   if (const std::error_code refused = judgeOpened(opened->get(), status)) return refused;
-  if (waited && !stillNamed(AT_FDCWD, name, *status)) {
+  // The name must still hold the file: the holder of a lease may have moved
+  // it during the wait, and a second name may have come and gone.
+  struct stat named {};
+  if (!stillNamed(AT_FDCWD, name, *status, &named)) {
     *startOver = true;
     return std::make_error_code(std::errc::no_such_file_or_directory);
   }
-  if (status->st_nlink != 1) return Refusal::kOtherNames;
+  if (named.st_nlink != 1) return Refusal::kOtherNames;
   if (retried([&] { return ftruncate(opened->get(), 0); }) != 0) return lastError();
   return {};
 }
@@ -400,7 +420,7 @@ class PathToWalk {
 // and *folder to the folder that holds the file's name, or returns the
 // error.
 std::error_code openThroughLinks(const char* name, int flags, Descriptor* opened,
-                                 Descriptor* folder) {
+                                 Descriptor* folder, char (&lastName)[NAME_MAX + 1]) {
   PathToWalk path;
   if (!path.start(name)) return std::make_error_code(std::errc::filename_too_long);
   if (const std::error_code error =
@@ -424,6 +444,7 @@ std::error_code openThroughLinks(const char* name, int flags, Descriptor* opened
     }
     if (last) {
       const std::error_code error = openWaiting(folder->get(), step, flags, opened);
+      if (!error) std::memcpy(lastName, step, sizeof step);
       if (!failedWith(error, std::errc::too_many_symbolic_link_levels)) return error;
     }
     Descriptor node;
@@ -478,10 +499,11 @@ std::error_code openForReading(const char* name, Descriptor* opened) {
   // never wait anyway. O_NOFOLLOW first: a plain file costs no more than
   // it would without links.
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  Descriptor folder;  // the folder of the file's name, where not the current one
+  Descriptor folder;                 // the folder of the file's name, where not the current one
+  char lastName[NAME_MAX + 1] = {};  // and its name there
   std::error_code error = openWaiting(AT_FDCWD, name, kFlags | O_NOFOLLOW, opened);
   if (failedWith(error, std::errc::too_many_symbolic_link_levels)) {
-    error = openThroughLinks(name, kFlags | O_NOFOLLOW, opened, &folder);
+    error = openThroughLinks(name, kFlags | O_NOFOLLOW, opened, &folder, lastName);
   }
   if (error) return error;
   // Judged as opened, so that nothing can change between the check and the
@@ -489,9 +511,14 @@ std::error_code openForReading(const char* name, Descriptor* opened) {
   struct stat status {};
   if (const std::error_code refused = judgeOpened(opened->get(), &status)) return refused;
   // A second name that another could have made would read whatever file
-  // of the user's they linked to.
-  if (status.st_nlink > 1 && othersMayWriteTo(folder.get() >= 0 ? folder.get() : AT_FDCWD)) {
-    return Refusal::kSharedHardLink;
+  // of the user's they linked to; judged by the name that stands.
+  const int holder = folder.get() >= 0 ? folder.get() : AT_FDCWD;
+  if (othersMayWriteTo(holder)) {
+    struct stat named {};
+    if (!stillNamed(holder, folder.get() >= 0 ? lastName : name, status, &named) ||
+        named.st_nlink > 1) {
+      return Refusal::kSharedHardLink;
+    }
   }
   // Reads of a regular file never wait, but some FUSE file systems would
   // fail them rather than wait.

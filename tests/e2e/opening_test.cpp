@@ -472,5 +472,47 @@ TEST(StickyFolder, AnotherUsersFileUnderALettersNameIsLeftAlone) {
                                                 {"Ann.Lee.txt", "theirs\n"}}));
 }
 
+// A second name that comes and goes is told by the name that stands, not
+// by the link count of what the open opened: a hard link to a file kept
+// elsewhere, under a letter's name when the open is made and taken away
+// before the opened file is judged (held up two seconds, the link taken
+// away one second in), leaves that file as it was; the letter is made anew.
+TEST(LetterHardLinkRace, SecondNameTakenAwayBeforeTheJudgeLeavesItsFileAlone) {
+  const ProgramUnderTest& program = ProgramUnderTest::get();
+  if (program.targetsWindows()) GTEST_SKIP() << "a POSIX folder rule";
+  ScratchFolder scratch;
+  if (runChild({"strace", "-V"}, scratch.capture(), scratch.capture() / "strace-out",
+               scratch.capture() / "strace-err")
+          .exitStatus != 0) {
+    GTEST_SKIP() << "needs strace to hold up the run";
+  }
+  const std::string bytes = "A Ann Lee Dr\n";
+  const std::string secret = "A bank login hunter2\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  const fs::path kept = scratch.box() / "private.txt";
+  writeFile(kept, secret);
+  const fs::path letter = scratch.run() / "Ann.Lee.txt";
+  fs::create_hard_link(kept, letter);
+  ChildSetup setup;
+  // The open's status of the file it found, the first call of that name on
+  // the letter's path.
+  setup.wrapper = {"strace", "-f",
+                   "-o",     "/dev/null",
+                   "-P",     letter.string(),
+                   "-e",     "inject=fstat,newfstatat,statx:delay_enter=2000000:when=1",
+                   "--"};
+  if (kSanitized) setup.environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+  setup.timeoutSeconds = 20;
+  setup.whileRunning = [&letter](pid_t, int) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    fs::remove(letter);
+  };
+  const RunResult result = program.runIn(scratch.run(), scratch.capture(), setup);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(readFile(kept), secret);
+  EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
+}
+
 }  // namespace
 }  // namespace e2e
