@@ -321,6 +321,30 @@ std::error_code openExistingLetter(const char* name, Descriptor* opened, struct 
   return {};
 }
 
+// Whether the current folder is one of the file systems that cannot hold
+// some characters in a name (FAT, exFAT, NTFS, a Windows share, or FUSE,
+// which serves such disks), and still there: only then does a failed
+// create of a name holding one say that it cannot be held. Two calls, made
+// only for such a failure.
+bool holdsFewerCharacters() {
+  constexpr decltype(statfs::f_type) kFewer[] = {
+      MSDOS_SUPER_MAGIC,
+      EXFAT_SUPER_MAGIC,
+      FUSE_SUPER_MAGIC,
+      CIFS_SUPER_MAGIC,
+      static_cast<decltype(statfs::f_type)>(0xFE534D42),  // SMB2
+      0x5346544e,                                         // NTFS
+      0x7366746e,                                         // NTFS3
+  };
+  struct statfs system {};
+  struct stat folder {};
+  if (statfs(".", &system) != 0 || stat(".", &folder) != 0 || folder.st_nlink == 0) return false;
+  for (const auto type : kFewer) {
+    if (system.f_type == type) return true;
+  }
+  return false;
+}
+
 // How often a letter's open begins again when its name was moved during
 // the wait for a lease: enough for a holder or two, not for one that never
 // lets the name be.
@@ -342,7 +366,10 @@ std::error_code openLetter(const char* name, Descriptor* opened, bool* found,
       *found = false;
       return {};
     }
-    if (!failedWith(made, std::errc::file_exists)) return unheldNameRefusal(name, made);
+    if (!failedWith(made, std::errc::file_exists)) {
+      const std::error_code unheld = unheldNameRefusal(name, made);
+      return unheld != made && holdsFewerCharacters() ? unheld : made;
+    }
     bool startOver = false;
     struct stat status {};
     const std::error_code error = openExistingLetter(name, opened, &status, &startOver);
@@ -530,9 +557,8 @@ std::error_code openForReading(const char* name, Descriptor* opened) {
 }  // namespace
 
 bool folderIdentifiesFiles() {
-  constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
   struct statfs folder {};
-  return statfs(".", &folder) == 0 && folder.f_type != kFuseMagic;
+  return statfs(".", &folder) == 0 && folder.f_type != FUSE_SUPER_MAGIC;
 }
 
 FileIdentity identityOfName(const char* fileName) noexcept {

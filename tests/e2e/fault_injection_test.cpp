@@ -370,6 +370,30 @@ TEST_F(FaultInjection, LetterWhoseOpenFailedIsNoEarlierLetter) {
   EXPECT_EQ(listTree(scratch.run()), expectedTree(bytes, "", program));
 }
 
+// Only a folder of a file system that cannot hold some characters says so
+// of a name holding one: here, on a folder that holds any name, a create
+// refused as an immutable or removed folder refuses it keeps the system's
+// words.
+TEST_F(FaultInjection, NameThisFolderCanHoldKeepsTheSystemsReason) {
+  REQUIRE_STRACE();
+  const std::string bytes = "A a:b c Dr\nA x?y z Dr\n";
+  writeFile(scratch.run() / "participants.txt", bytes);
+  for (const char* error : {"EPERM", "ENOENT", "EINVAL"}) {
+    ChildSetup setup;
+    underStrace(&setup, {"-P", "a:b.c.txt", "-P", "x?y.z.txt", "-e",
+                         std::string("inject=openat:error=") + error});
+    const RunResult result = run(setup);
+    const std::string reason = std::error_code(error[1] == 'P'   ? EPERM
+                                               : error[1] == 'N' ? ENOENT
+                                                                 : EINVAL,
+                                               std::generic_category())
+                                   .message();
+    EXPECT_EQ(result.err, "Cannot write letter file: a:b.c.txt: " + reason +
+                              "\nCannot write letter file: x?y.z.txt: " + reason + "\n")
+        << error;
+  }
+}
+
 // A FIFO put in the file's place while the run opens it is refused, not
 // waited on for ever: the file is judged as opened. The open is held up
 // three seconds, and the FIFO put there one second in.
