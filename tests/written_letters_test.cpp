@@ -100,8 +100,9 @@ TEST(WrittenLetters, FindsEveryFileAfterGrowingAndForgetting) {
 
 // A folder whose file system gives no identity is told apart by the names'
 // bytes: from the start, where the folder says so; from the first file
-// found whose identity is unknown, keeping the names; and from the first
-// unknown identity once identities are recorded, dropping those.
+// found whose identity is unknown; and from the first unknown identity once
+// identities are recorded, each file then by its letter's name, a
+// forgotten one left out.
 TEST(WrittenLetters, TellsFilesApartByNameWhereIdentitiesTellNothing) {
   WrittenLetters byName(false, foldingFolder);
   EXPECT_FALSE(byName.needsIdentity(true));
@@ -120,10 +121,14 @@ TEST(WrittenLetters, TellsFilesApartByNameWhereIdentitiesTellNothing) {
 
   WrittenLetters turning(true, foldingFolder);
   EXPECT_FALSE(record(&turning, "Ann.Lee.txt", true, identity(10)));
+  EXPECT_FALSE(record(&turning, "Dee.Fu.txt", false, identity(12)));
+  turning.forgetLatest();
   EXPECT_FALSE(record(&turning, "Bob.Tan.txt", false, platform::FileIdentity{}));
   EXPECT_FALSE(record(&turning, "Cy.Do.txt", true, identity(10)))
       << "identities are dropped with the rule";
   EXPECT_TRUE(record(&turning, "Bob.Tan.txt", true, identity(11)));
+  EXPECT_TRUE(record(&turning, "Ann.Lee.txt", true, identity(13))) << "names are kept";
+  EXPECT_FALSE(record(&turning, "Dee.Fu.txt", true, identity(12))) << "a forgotten file stays so";
 }
 
 // Room is made before a letter is opened: without the memory for it, the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -10,6 +11,10 @@
 namespace conference {
 
 namespace {
+
+// What a forgotten file's identity becomes where identities are kept: no
+// known identity is all zeros.
+constexpr char kForgotten[3 * sizeof(std::uint64_t)] = {};
 
 // The part of a key's hash that its slot keeps.
 std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash ^ (hash >> 32)); }
@@ -71,14 +76,17 @@ void makeRoomIn(std::string* text, std::size_t more) {
 }  // namespace
 
 void WrittenLetters::makeRoom(std::size_t nameSize) {
-  const std::size_t size = std::max(nameSize + 1, kIdentitySize);
+  // A name and its NUL, after its file's identity once identities are kept.
+  const std::size_t size = kIdentitySize + nameSize + 1;
   // Offsets are 32 bits: a record that would pass them cannot be kept.
-  if (size >= kRemoved || keys.size() + size >= kRemoved) throw std::bad_alloc();
+  if (size >= kRemoved || keys.size() + size + used * kIdentitySize >= kRemoved) {
+    throw std::bad_alloc();
+  }
   makeRoomIn(&keys, size);
   if (slots.empty() || (used + 1) * 2 > slots.size()) resize(used + 1);
-  // Each name recorded may turn into an identity.
+  // Each name recorded may gain its identity.
   if (mode == Mode::kNamesUntilFound) {
-    makeRoomIn(&identities, (used + 1) * kIdentitySize - identities.size());
+    makeRoomIn(&identities, keys.size() + used * kIdentitySize + size - identities.size());
   }
 }
 
@@ -86,36 +94,53 @@ void WrittenLetters::clear() {
   for (Slot& slot : slots) slot = Slot{};
   used = 0;
   latest = nullptr;
-  keys.clear();
+}
+
+void WrittenLetters::add(std::string_view key, std::size_t offset) {
+  const std::uint64_t hash = hashOf(key);
+  Slot& slot = find(key, hash);
+  // Two names of one file, or one name of two: recorded once.
+  if (slot.offset != kEmpty) return;
+  slot =
+      Slot{tagOf(hash), static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(key.size())};
+  ++used;
 }
 
 void WrittenLetters::turnToIdentities() {
   identities.clear();
   for (const Slot& slot : slots) {
     if (slot.offset == kEmpty || slot.offset == kRemoved) continue;
-    const platform::FileIdentity identity = identityOfName(keys.data() + slot.offset);
+    const char* const name = keys.data() + slot.offset;
+    const platform::FileIdentity identity = identityOfName(name);
     if (!identity.isKnown()) continue;
     const std::uint64_t words[] = {identity.volume, identity.high, identity.low};
-    assert(identities.capacity() - identities.size() >= sizeof words);
+    assert(identities.capacity() - identities.size() >= sizeof words + slot.size + 1);
     identities.append(reinterpret_cast<const char*>(words), sizeof words);
+    identities.append(name, slot.size + 1);
   }
   std::swap(keys, identities);
-  for (Slot& slot : slots) slot = Slot{};
-  used = 0;
-  latest = nullptr;
-  for (std::size_t offset = 0; offset < keys.size(); offset += kIdentitySize) {
-    const std::string_view key(keys.data() + offset, kIdentitySize);
-    const std::uint64_t hash = hashOf(key);
-    Slot& slot = find(key, hash);
-    // Two names of one file: recorded once.
-    if (slot.offset != kEmpty) continue;
-    slot = Slot{tagOf(hash), static_cast<std::uint32_t>(offset),
-                static_cast<std::uint32_t>(kIdentitySize)};
-    ++used;
+  clear();
+  for (std::size_t offset = 0; offset < keys.size();) {
+    add(std::string_view(keys.data() + offset, kIdentitySize), offset);
+    offset += kIdentitySize + std::strlen(keys.data() + offset + kIdentitySize) + 1;
   }
-  // The names are not needed again.
+  // The names alone are not needed again.
   std::string().swap(identities);
   mode = Mode::kIdentities;
+}
+
+void WrittenLetters::turnToNames() {
+  clear();
+  for (std::size_t offset = 0; offset < keys.size();) {
+    const char* const name = keys.data() + offset + kIdentitySize;
+    const std::size_t size = std::strlen(name);
+    // A forgotten file's identity is zeros.
+    if (std::memcmp(keys.data() + offset, kForgotten, kIdentitySize) != 0) {
+      add(std::string_view(name, size), offset + kIdentitySize);
+    }
+    offset += kIdentitySize + size + 1;
+  }
+  mode = Mode::kNames;
 }
 
 bool WrittenLetters::record(std::string_view name, bool found,
@@ -127,8 +152,7 @@ bool WrittenLetters::record(std::string_view name, bool found,
       mode = Mode::kNames;
     }
   } else if (mode == Mode::kIdentities && !identity.isKnown()) {
-    mode = Mode::kNames;
-    clear();
+    turnToNames();
   }
   const bool byIdentity = mode == Mode::kIdentities;
   const std::uint64_t words[] = {identity.volume, identity.high, identity.low};
@@ -139,18 +163,23 @@ bool WrittenLetters::record(std::string_view name, bool found,
   Slot& slot = find(key, hash);
   latest = &slot;
   if (slot.offset != kEmpty) return true;
-  assert(keys.capacity() - keys.size() >= key.size() + 1 && (used + 1) * 2 <= slots.size());
+  assert(keys.capacity() - keys.size() >= kIdentitySize + name.size() + 1 &&
+         (used + 1) * 2 <= slots.size());
   slot = Slot{tagOf(hash), static_cast<std::uint32_t>(keys.size()),
               static_cast<std::uint32_t>(key.size())};
-  keys.append(key);
-  // A name's NUL, for asking its file's identity.
-  if (!byIdentity) keys.push_back('\0');
+  // An identity is kept with its name, for turning to names; a name with
+  // its NUL, for asking its file's identity.
+  if (byIdentity) keys.append(key);
+  keys.append(name);
+  keys.push_back('\0');
   ++used;
   return false;
 }
 
 void WrittenLetters::forgetLatest() {
   assert(latest != nullptr);
+  if (mode == Mode::kIdentities)
+    std::memcpy(keys.data() + latest->offset, kForgotten, kIdentitySize);
   latest->offset = kRemoved;
   latest = nullptr;
 }

@@ -52,7 +52,7 @@ class WrittenLetters {
   // Records the file that the letter named name opened: found under the
   // name or made new, of identity where needsIdentity() asks for it. The
   // first file found turns the record to identities; an unknown identity
-  // turns it to names for good, dropping the identities recorded so far.
+  // turns it to names for good, each file by its letter's name.
   // Returns whether that file was recorded before.
   // Requires room made by makeRoom() since the latest record(); name
   // followed in memory by a NUL.
@@ -64,9 +64,9 @@ class WrittenLetters {
   void forgetLatest();
 
  private:
-  // The keys, an identity's bytes or a name and its NUL, are kept one
-  // after another in one buffer, and found through an open-addressing index
-  // of 12-byte slots.
+  // The keys are kept one after another in one buffer, and found through
+  // an open-addressing index of 12-byte slots: a name and its NUL, or where
+  // identities are kept, an identity's bytes followed by its name and NUL.
 
   enum class Mode { kNames, kNamesUntilFound, kIdentities };
 
@@ -90,11 +90,15 @@ class WrittenLetters {
   Slot& find(std::string_view key, std::uint64_t hash);
   // Makes slots a power of two of them, at least twice count.
   void resize(std::size_t count);
-  // Forgets every file recorded, keeping the storage.
+  // Empties the index, keeping the keys.
   void clear();
+  // Records key, which stands at offset in keys, unless it is recorded.
+  void add(std::string_view key, std::size_t offset);
   // Records each name's file by its identity instead, leaving out a name
   // whose file is gone. Allocates nothing.
   void turnToIdentities();
+  // Records each file by its letter's name instead. Allocates nothing.
+  void turnToNames();
 
   Mode mode;
   const IdentityOfName identityOfName;
