@@ -26,7 +26,7 @@ LetterFile::~LetterFile() {
   if (isOpen()) abandon();
 }
 
-std::error_code LetterFile::open() { return file.open(name); }
+std::error_code LetterFile::open(bool othersMakeNames) { return file.open(name, othersMakeNames); }
 
 std::error_code LetterFile::write(std::string_view text) {
   assert(isOpen());

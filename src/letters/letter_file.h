@@ -25,10 +25,11 @@ class LetterFile {
   LetterFile& operator=(const LetterFile&) = delete;
   ~LetterFile();
 
-  // Opens the file for writing as text. Returns no error when it is open,
-  // else why not: its name refused, or the system's error. Requires a letter
-  // that was never opened.
-  std::error_code open();
+  // Opens the file for writing as text, in a folder where others may make
+  // names or not (platform::othersMayMakeNames()). Returns no error when it
+  // is open, else why not: its name refused, or the system's error.
+  // Requires a letter that was never opened.
+  std::error_code open(bool othersMakeNames = true);
 
   bool isOpen() const { return file.isOpen(); }
 

@@ -47,7 +47,7 @@ void LetterWriter::write(std::string_view firstName, std::string_view lastName,
   // letter replaces unsaid.
   written.makeRoom(letter.getName().size());
   endIfInterrupted();
-  if (const std::error_code refused = letter.open()) {
+  if (const std::error_code refused = letter.open(othersMakeNames)) {
     // Nothing was opened, so an interruption has nothing to remove.
     endIfInterrupted();
     reporter.letterNotWritten({letter.getName()}, refused);

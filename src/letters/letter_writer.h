@@ -88,6 +88,7 @@ class LetterWriter {
 
   Reporter& reporter;
   const std::size_t longestName = platform::longestFileName();
+  const bool othersMakeNames = platform::othersMayMakeNames();
   platform::InterruptGuard interruptions;
   TextJoiner text;
   WrittenLetters written;

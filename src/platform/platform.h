@@ -54,6 +54,11 @@ bool folderIdentifiesFiles();
 // a NUL.
 FileIdentity identityOfName(const char* fileName) noexcept;
 
+// Returns whether others than the user may make names in the current
+// folder: it is another's, or its group or others may write to it. One call
+// into the system.
+bool othersMayMakeNames();
+
 // A file of the current directory open for writing, with no buffer
 // between the caller and the system. Owns its descriptor (on Windows its
 // handle) from a successful open() until close() or discard(); closes it on
@@ -80,9 +85,12 @@ class OutputFile {
   // regular file, and on Windows a read-only file.
   // Returns the system's error otherwise, and std::errc::not_enough_memory
   // on Windows without the memory for the name in UTF-16.
+  // othersMakeNames, from othersMayMakeNames() asked once for a folder's
+  // letters: whether a second name may come and go under fileName since
+  // the open, so that its link count is read from the name again.
   // Requires a file that is not open; fileName, followed in memory by a
   // NUL, must outlive this object. Never throws.
-  std::error_code open(std::string_view fileName);
+  std::error_code open(std::string_view fileName, bool othersMakeNames = true);
 
   bool isOpen() const { return handle != kClosed; }
 

@@ -291,8 +291,8 @@ FileIdentity identityOf(const struct stat& status) {
 // the holder may have moved or removed the file, the name must still hold
 // it: else sets *startOver, for the letter's open to begin again. Sets
 // *opened or returns the error.
-std::error_code openExistingLetter(const char* name, Descriptor* opened, struct stat* status,
-                                   bool* startOver) {
+std::error_code openExistingLetter(const char* name, bool shared, Descriptor* opened,
+                                   struct stat* status, bool* startOver) {
   // O_CREAT, so that the kernel's protected_regular and protected_fifos
   // rules judge it as any creating open in a sticky shared folder (another
   // user's file there is refused); a name freed since is made anew, by an
@@ -309,10 +309,11 @@ std::error_code openExistingLetter(const char* name, Descriptor* opened, struct 
   if (failedWith(error, std::errc::no_such_device_or_address)) return Refusal::kNotRegularFile;
   if (error) return error;
   if (const std::error_code refused = judgeOpened(opened->get(), status)) return refused;
-  // The name must still hold the file: the holder of a lease may have moved
-  // it during the wait, and a second name may have come and gone.
-  struct stat named {};
-  if (!stillNamed(AT_FDCWD, name, *status, &named)) {
+  // The name must still hold the file where the holder of a lease may have
+  // moved it during the wait, or where others may make names and a second
+  // one may have come and gone since the open.
+  struct stat named = *status;
+  if ((waited || shared) && !stillNamed(AT_FDCWD, name, *status, &named)) {
     *startOver = true;
     return std::make_error_code(std::errc::no_such_file_or_directory);
   }
@@ -355,7 +356,7 @@ constexpr int kLetterOpenTries = 4;
 // (whether the name held a file already), and for a file found its
 // *identity, from the status it was judged by; or returns the error. A
 // create that failed for a character the folder cannot hold says so.
-std::error_code openLetter(const char* name, Descriptor* opened, bool* found,
+std::error_code openLetter(const char* name, bool shared, Descriptor* opened, bool* found,
                            FileIdentity* identity) {
   for (int tries = 1;; ++tries) {
     // The usual case: a file made new is this folder's own, with nothing
@@ -372,7 +373,7 @@ std::error_code openLetter(const char* name, Descriptor* opened, bool* found,
     }
     bool startOver = false;
     struct stat status {};
-    const std::error_code error = openExistingLetter(name, opened, &status, &startOver);
+    const std::error_code error = openExistingLetter(name, shared, opened, &status, &startOver);
     if (!error) {
       *found = true;
       *identity = identityOf(status);
@@ -569,15 +570,17 @@ FileIdentity identityOfName(const char* fileName) noexcept {
   return S_ISREG(status.st_mode) ? identityOf(status) : FileIdentity();
 }
 
+bool othersMayMakeNames() { return othersMayWriteTo(AT_FDCWD); }
+
 OutputFile::~OutputFile() {
   if (isOpen()) ::close(descriptorOf(handle));
 }
 
-std::error_code OutputFile::open(std::string_view fileName) {
+std::error_code OutputFile::open(std::string_view fileName, bool othersMakeNames) {
   if (const std::error_code refused = nameRefusal(fileName)) return refused;
   Descriptor opened;
   if (const std::error_code error =
-          openLetter(fileName.data(), &opened, &existing, &fileIdentity)) {
+          openLetter(fileName.data(), othersMakeNames, &opened, &existing, &fileIdentity)) {
     return error;
   }
   handle = opened.release();

@@ -416,11 +416,14 @@ FileIdentity identityOfName(const char* fileName) noexcept {
   }
 }
 
+// Only Windows' own rule judges a letter's name, whoever may make names.
+bool othersMayMakeNames() { return false; }
+
 OutputFile::~OutputFile() {
   if (isOpen()) CloseHandle(windowsHandle(handle));
 }
 
-std::error_code OutputFile::open(std::string_view fileName) {
+std::error_code OutputFile::open(std::string_view fileName, bool /*othersMakeNames*/) {
   // The rule applies to the name as Windows opens it, after the one
   // conversion that opens the file. Without the memory for it, the letter
   // fails here, as any other letter that cannot be opened does.

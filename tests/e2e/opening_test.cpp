@@ -472,11 +472,12 @@ TEST(StickyFolder, AnotherUsersFileUnderALettersNameIsLeftAlone) {
                                                 {"Ann.Lee.txt", "theirs\n"}}));
 }
 
-// A second name that comes and goes is told by the name that stands, not
-// by the link count of what the open opened: a hard link to a file kept
-// elsewhere, under a letter's name when the open is made and taken away
-// before the opened file is judged (held up two seconds, the link taken
-// away one second in), leaves that file as it was; the letter is made anew.
+// In a folder where others may make names, a second name that comes and
+// goes is told by the name that stands, not by the link count of what the
+// open opened: a hard link to a file kept elsewhere, under a letter's name
+// when the open is made and taken away before the opened file is judged
+// (held up two seconds, the link taken away one second in), leaves that
+// file as it was; the letter is made anew.
 TEST(LetterHardLinkRace, SecondNameTakenAwayBeforeTheJudgeLeavesItsFileAlone) {
   const ProgramUnderTest& program = ProgramUnderTest::get();
   if (program.targetsWindows()) GTEST_SKIP() << "a POSIX folder rule";
@@ -493,6 +494,7 @@ TEST(LetterHardLinkRace, SecondNameTakenAwayBeforeTheJudgeLeavesItsFileAlone) {
   writeFile(kept, secret);
   const fs::path letter = scratch.run() / "Ann.Lee.txt";
   fs::create_hard_link(kept, letter);
+  fs::permissions(scratch.run(), fs::perms::all);
   ChildSetup setup;
   // The open's status of the file it found, the first call of that name on
   // the letter's path.
