@@ -378,19 +378,20 @@ TEST_F(FaultInjection, NameThisFolderCanHoldKeepsTheSystemsReason) {
   REQUIRE_STRACE();
   const std::string bytes = "A a:b c Dr\nA x?y z Dr\n";
   writeFile(scratch.run() / "participants.txt", bytes);
-  for (const char* error : {"EPERM", "ENOENT", "EINVAL"}) {
+  const std::pair<const char*, int> failures[] = {
+      {"EPERM", EPERM}, {"ENOENT", ENOENT}, {"EINVAL", EINVAL}};
+  for (const auto& [name, code] : failures) {
     ChildSetup setup;
     underStrace(&setup, {"-P", "a:b.c.txt", "-P", "x?y.z.txt", "-e",
-                         std::string("inject=openat:error=") + error});
+                         std::string("inject=openat:error=") + name});
     const RunResult result = run(setup);
-    const std::string reason = std::error_code(error[1] == 'P'   ? EPERM
-                                               : error[1] == 'N' ? ENOENT
-                                                                 : EINVAL,
-                                               std::generic_category())
-                                   .message();
-    EXPECT_EQ(result.err, "Cannot write letter file: a:b.c.txt: " + reason +
-                              "\nCannot write letter file: x?y.z.txt: " + reason + "\n")
-        << error;
+    const std::string reason = std::generic_category().message(code);
+    std::string expected = "Cannot write letter file: a:b.c.txt: ";
+    expected += reason;
+    expected += "\nCannot write letter file: x?y.z.txt: ";
+    expected += reason;
+    expected += "\n";
+    EXPECT_EQ(result.err, expected) << name;
   }
 }
 
