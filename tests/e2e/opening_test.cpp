@@ -401,6 +401,13 @@ INSTANTIATE_TEST_SUITE_P(
                              true}),
     support::caseName);
 
+// Whether strace runs here, to hold up a call of the run.
+bool straceRuns(const ScratchFolder& scratch) {
+  return runChild({"strace", "-V"}, scratch.capture(), scratch.capture() / "strace-out",
+                  scratch.capture() / "strace-err")
+             .exitStatus == 0;
+}
+
 // The link judged is the link followed: another user's link swapped in
 // after the second pass judged the link, while it reads the target (held
 // up two seconds, the swap one second in), is never followed.
@@ -409,11 +416,7 @@ TEST(RegistrationLinkSwap, LinkSwappedInAfterTheJudgingIsNotFollowed) {
   if (program.targetsWindows()) GTEST_SKIP() << "only letters are judged on Windows";
   if (geteuid() != 0) GTEST_SKIP() << "handing a link to another user needs root";
   ScratchFolder scratch;
-  if (runChild({"strace", "-V"}, scratch.capture(), scratch.capture() / "strace-out",
-               scratch.capture() / "strace-err")
-          .exitStatus != 0) {
-    GTEST_SKIP() << "needs strace to hold up the run";
-  }
+  if (!straceRuns(scratch)) GTEST_SKIP() << "needs strace to hold up the run";
   const std::string bytes = "A Ann Lee Dr\n";
   const std::string secret = "A bank login hunter2\n";
   writeFile(scratch.run() / "public.txt", bytes);
@@ -482,11 +485,7 @@ TEST(LetterHardLinkRace, SecondNameTakenAwayBeforeTheJudgeLeavesItsFileAlone) {
   const ProgramUnderTest& program = ProgramUnderTest::get();
   if (program.targetsWindows()) GTEST_SKIP() << "a POSIX folder rule";
   ScratchFolder scratch;
-  if (runChild({"strace", "-V"}, scratch.capture(), scratch.capture() / "strace-out",
-               scratch.capture() / "strace-err")
-          .exitStatus != 0) {
-    GTEST_SKIP() << "needs strace to hold up the run";
-  }
+  if (!straceRuns(scratch)) GTEST_SKIP() << "needs strace to hold up the run";
   const std::string bytes = "A Ann Lee Dr\n";
   const std::string secret = "A bank login hunter2\n";
   writeFile(scratch.run() / "participants.txt", bytes);
