@@ -48,8 +48,9 @@ std::error_code lastError() { return {errno, std::generic_category()}; }
 //                           the file, so nothing more is checked;
 //   an existing letter name openExistingLetter(): the name as it stands,
 //                           waited for under a lease, judged, checked after
-//                           a wait to hold the file still, then emptied; a
-//                           name that no longer does starts the letter over;
+//                           a wait, or where others make names, to hold the
+//                           file still, then emptied; a name that no longer
+//                           does starts the letter over;
 //   the registration file   openForReading(): the name, not followed; a
 //                           link on it resolved a name at a time
 //                           (openThroughLinks()), every link on the way
@@ -288,9 +289,10 @@ FileIdentity identityOf(const struct stat& status) {
 // regular file of one name, and empties it; anything else is refused and
 // left as it is: a link, whose target would take the letter, and a file of
 // other names, which they would show. After a wait for a lease, in which
-// the holder may have moved or removed the file, the name must still hold
-// it: else sets *startOver, for the letter's open to begin again. Sets
-// *opened or returns the error.
+// the holder may have moved or removed the file, and where others may make
+// names (shared), the name must still hold it, its link count read from the
+// name: else sets *startOver, for the letter's open to begin again. Sets
+// *opened and *status, or returns the error.
 std::error_code openExistingLetter(const char* name, bool shared, Descriptor* opened,
                                    struct stat* status, bool* startOver) {
   // O_CREAT, so that the kernel's protected_regular and protected_fifos
@@ -445,8 +447,8 @@ class PathToWalk {
 // followed: each link on the way must be the user's own or owned by the
 // owner of the folder that holds it, as the kernel's protected_symlinks
 // rule would follow it in a folder that others may write to. Sets *opened,
-// and *folder to the folder that holds the file's name, or returns the
-// error.
+// *folder to the folder that holds the file's name and lastName to that
+// name, or returns the error.
 std::error_code openThroughLinks(const char* name, int flags, Descriptor* opened,
                                  Descriptor* folder, char (&lastName)[NAME_MAX + 1]) {
   PathToWalk path;
@@ -540,11 +542,11 @@ std::error_code openForReading(const char* name, Descriptor* opened) {
   if (const std::error_code refused = judgeOpened(opened->get(), &status)) return refused;
   // A second name that another could have made would read whatever file
   // of the user's they linked to; judged by the name that stands.
-  const int holder = folder.get() >= 0 ? folder.get() : AT_FDCWD;
+  const bool walked = folder.get() >= 0;
+  const int holder = walked ? folder.get() : AT_FDCWD;
   if (othersMayWriteTo(holder)) {
     struct stat named {};
-    if (!stillNamed(holder, folder.get() >= 0 ? lastName : name, status, &named) ||
-        named.st_nlink > 1) {
+    if (!stillNamed(holder, walked ? lastName : name, status, &named) || named.st_nlink > 1) {
       return Refusal::kSharedHardLink;
     }
   }

@@ -324,6 +324,16 @@ FileIdentity identityOf(HANDLE file) {
 // The sharing of every open of a letter, as the C runtime opens files.
 constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
+// Opens what stands under name as it stands, never followed, a directory
+// too (FILE_FLAG_BACKUP_SEMANTICS, without which none opens), for access:
+// to look at it, or to remove it. Returns it, or nullptr with Windows'
+// error.
+OwnedHandle openAsItStands(const wchar_t* name, DWORD access) {
+  return takeHandle(CreateFileW(name, access, kShared | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr));
+}
+
 // A letter's file as one of the routes below opened it.
 struct OpenedLetter {
   OwnedHandle file;
@@ -345,10 +355,7 @@ struct OpenedLetter {
 // directory and any read-only file: a look at what stands under the name,
 // opened as it stands, for its reason. Returns it, else error.
 std::error_code judgeDenied(const std::wstring& name, std::error_code error) {
-  // FILE_FLAG_BACKUP_SEMANTICS, without which no directory opens.
-  const OwnedHandle look = takeHandle(CreateFileW(
-      name.c_str(), FILE_READ_ATTRIBUTES, kShared | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const OwnedHandle look = openAsItStands(name.c_str(), FILE_READ_ATTRIBUTES);
   WindowsLetterFacts facts;
   facts.denied = true;
   if (look == nullptr || viewOf(look.get(), &facts.underName)) return error;
@@ -405,9 +412,7 @@ bool folderIdentifiesFiles() { return true; }
 
 FileIdentity identityOfName(const char* fileName) noexcept {
   try {
-    const OwnedHandle file = takeHandle(CreateFileW(
-        windowsText(fileName).c_str(), FILE_READ_ATTRIBUTES, kShared | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const OwnedHandle file = openAsItStands(windowsText(fileName).c_str(), FILE_READ_ATTRIBUTES);
     WindowsFileView view;
     if (file == nullptr || viewOf(file.get(), &view) || !windowsMayRemove(view)) return {};
     return identityOf(file.get());
@@ -471,9 +476,7 @@ bool OutputFile::discard() noexcept {
   // Opened again to be removed, as it stands, by the rule of the open: only
   // the very file opened, and never a link, a directory or a device, if
   // such a thing stands under the name by now.
-  OwnedHandle file = takeHandle(CreateFileW(
-      wideName.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShared | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  OwnedHandle file = openAsItStands(wideName.c_str(), DELETE | FILE_READ_ATTRIBUTES);
   // A name that no longer holds the file has none of it left to remove.
   if (file == nullptr) {
     const DWORD error = GetLastError();
